@@ -14,11 +14,6 @@
 namespace {
 constexpr int kIdentifyTimeoutMs = 10000;
 
-QString signalName(int signal)
-{
-    return signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
-}
-
 QString withoutStatusWord(const QString &status)
 {
     return status.startsWith(QLatin1String("Status: ")) ? status.mid(8) : status;
@@ -36,10 +31,17 @@ CliSession::CliSession(const PortNaming &naming, QString portEntry, QString port
     connect(&m_idle, &QTimer::timeout, &m_loop, &QEventLoop::quit);
     m_engine.setLineObserver(this);
     connect(&m_engine, &LinkEngine::identified, this, [this] {
-        m_identified = true;
+        m_step = Step::Identified;
+        m_unanswered = 0;
         m_log.note(m_engine.moduleDescription());
         m_loop.quit();
     });
+    connect(&m_engine, &LinkEngine::serialNumberRead, this, [this] {
+        m_serial = m_readBack.Identyfikator.text();
+        m_step = Step::Identified;
+        m_loop.quit();
+    });
+    // The step stays where the port closed under it: a write says how far it got.
     connect(&m_port, &SerialPort::portClosed, &m_loop, &QEventLoop::quit);
     connect(&m_port, &SerialPort::deviceLost, this, [this] { m_lineLost = true; });
 }
@@ -47,14 +49,22 @@ CliSession::CliSession(const PortNaming &naming, QString portEntry, QString port
 void CliSession::interrupt(int signal)
 {
     m_signal = signal;
-    if (m_writing && !m_stopped) { // in a batch also its last module
-        m_writing = false; // a second one stops it
+    // A write is finished and verified after the first: a half-written module is worse than a late one.
+    const bool writing = m_step == Step::Writing || m_step == Step::Verifying;
+    if (writing && ++m_interrupts == 1) {
         printLine(stderr, QString::fromUtf8("przerwanie — zapis zostanie dokończony"));
         m_log.note(QStringLiteral("%1: zapis zostanie dokończony").arg(signalName(signal)));
         return;
     }
+    if (writing) // the promise above no longer holds
+        printLine(stderr, QString::fromUtf8("drugie przerwanie — zapis przerwany"));
     m_stopped = true;
     m_loop.quit();
+}
+
+QString CliSession::signalName(int signal)
+{
+    return signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
 }
 
 QString CliSession::portLabel() const
@@ -70,7 +80,15 @@ ModuleTraits CliSession::traits(bool sendsPassword) const
 
 void CliSession::setStatus(const QString &text)
 {
-    if (text == m_lastStatus)
+    if (m_step == Step::Writing) {
+        if (m_engine.IsVerification) {
+            m_step = Step::Verifying;
+        } else {
+            m_writeStep = m_engine.ACount_Order;
+            m_writeSteps = m_engine.AMAX_Order;
+        }
+    }
+    if (text == m_lastStatus || m_quietOpen)
         return;
     m_lastStatus = text;
     printLine(stderr, withoutStatusWord(text));
@@ -83,6 +101,10 @@ void CliSession::showMessage(Message kind, const QString &text)
     if (m_opening) { // told with the port's name, as its own failure
         m_openFailure = text.startsWith(QStringLiteral("Błąd: ")) ? text.mid(6) : text;
         return;
+    }
+    if (m_step == Step::Identifying && kind == Message::Information) {
+        m_refused = true; // an old firmware: the engine closes the port next
+        m_unanswered = 0;
     }
     m_lastMessage = text;
     m_log.note(text);
@@ -102,7 +124,7 @@ bool CliSession::validateConfiguration()
             printLine(stdout, QStringLiteral("Pytanie (przyjęte): ") + issue->message);
         } else {
             showMessage(Message::Warning, issue->message);
-            m_exit = FileRefused;
+            m_refused = true;
             return false;
         }
     }
@@ -112,59 +134,72 @@ bool CliSession::validateConfiguration()
 
 void CliSession::showConfiguration()
 {
-    m_shown = true;
+    if (m_step == Step::Reading)
+        m_step = Step::Done;
     m_loop.quit();
 }
 
 void CliSession::showVerificationResult(bool success)
 {
-    m_verified = true;
     m_verifiedOk = success;
+    m_step = Step::Done;
     m_loop.quit();
 }
 
-bool CliSession::waitFor(bool &done, int idleTimeoutMs)
+CliSession::Outcome CliSession::waitFor(const std::function<bool()> &done, int idleTimeoutMs)
 {
     m_idle.start(idleTimeoutMs);
-    while (!done && !m_stopped && m_port.isOpen() && m_idle.isActive())
+    while (!done() && !m_stopped && !m_refused && m_port.isOpen() && m_idle.isActive())
         m_loop.exec();
     m_idle.stop();
-    if (done)
-        return true;
-    if (m_stopped) {
-        m_exit = 128 + m_signal;
-    } else if (m_port.isOpen()) { // no answer in time
-        printLine(stdout, QStringLiteral("Błąd: moduł nie odpowiada na porcie %1.").arg(m_portEntry));
-        m_lastMessage = QStringLiteral("moduł nie odpowiada");
-        m_exit = ModuleRefused;
-    } else if (m_exit == Success) {
-        m_exit = m_identified || m_lineLost ? LineLost : ModuleRefused; // lost or refused
-    }
-    return false;
+    if (done())
+        return Outcome::Done;
+    if (m_stopped)
+        return Outcome::Interrupted;
+    if (m_refused)
+        return Outcome::Refused;
+    if (!m_port.isOpen())
+        return Outcome::LineLost;
+    return Outcome::Silent;
 }
 
-int CliSession::finish(int exit, const QString &ending)
+void CliSession::pause(int ms)
 {
-    m_writing = false;
-    if (m_port.isOpen())
-        m_engine.BitBtnPolaczClick();
-    QString end = ending.isEmpty() ? (m_lastMessage.isEmpty() ? QStringLiteral("bez błędów") : m_lastMessage) : ending;
-    if (m_signal) { // the shell's convention: 128 and the signal
-        end = m_stopped ? QStringLiteral("przerwano (%1)").arg(signalName(m_signal))
-                        : end + QStringLiteral(" (po %1)").arg(signalName(m_signal));
-        exit = 128 + m_signal;
-    }
-    m_log.close(end);
-    if (m_opened)
-        journal(exit == Success ? QStringLiteral("powodzenie") : end);
-    return exit;
+    QTimer pause;
+    pause.setSingleShot(true);
+    connect(&pause, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+    pause.start(ms);
+    while (pause.isActive() && !m_stopped)
+        m_loop.exec();
+}
+
+void CliSession::startLog()
+{
+    m_port.setComNumber(PortNaming::numberFromEntry(m_portEntry)); // for the log; opening sets it too
+    if (!m_logFile.isEmpty())
+        m_log.open(m_logFile, portLabel());
+}
+
+void CliSession::endLog(const QString &ending)
+{
+    closePort();
+    m_log.close(ending);
+}
+
+void CliSession::beginEntry(const QString &operation, const QString &file)
+{
+    m_entry = Journal::Entry();
+    m_entry.start = QDateTime::currentDateTime();
+    m_entry.operation = operation;
+    m_entry.file = QFileInfo(file).fileName();
+    m_clock.start();
 }
 
 void CliSession::journal(const QString &result)
 {
     m_entry.program = QStringLiteral("veskor-cli %1").arg(QStringLiteral(VESKOR_VERSION));
     m_entry.port = m_portName;
-    m_entry.serial = m_readBack.Identyfikator.text();
+    m_entry.serial = m_serial;
     m_entry.module = m_engine.moduleName();
     m_entry.result = result;
     m_entry.seconds = double(m_clock.elapsed()) / 1000;
@@ -176,14 +211,26 @@ void CliSession::journal(const QString &result)
 void CliSession::sent(const QByteArray &frame)
 {
     m_log.sent(frame);
+    // Identification polls the line every second: unanswered for 2 s, the probe
+    // was lifted. The program's own pauses send nothing, so they never count.
+    if (m_step != Step::Identifying)
+        return;
+    if (m_unanswered++ == 0)
+        m_unansweredSince.start();
+    else if (m_unanswered >= 3 && m_unansweredSince.elapsed() >= 2000)
+        m_silent = true; // polled for 2 s and more without an answer: the probe was lifted
 }
 
 void CliSession::received(const QByteArray &bytes)
 {
-    if (m_lastByte.isValid() && m_lastByte.elapsed() >= 2000)
-        m_silence = true;
-    m_lastByte.start();
     m_log.received(bytes);
+    m_unanswered = 0; // any byte: the line is not silent (an echoing probe keeps the module "on")
+}
+
+void CliSession::clearSilence()
+{
+    m_silent = false;
+    m_unanswered = 0;
 }
 
 bool CliSession::loadFile(const QString &file, TUstawienie &into)
@@ -203,118 +250,108 @@ bool CliSession::loadFile(const QString &file, TUstawienie &into)
     return true;
 }
 
-bool CliSession::openPort()
+bool CliSession::openPort(bool quiet)
 {
+    m_readBack = emptyConfiguration(); // nothing of the previous module stays
+    m_serial.clear();
+    m_refused = m_lineLost = false;
+    m_lastMessage.clear();
+    m_step = Step::Identifying;
     m_opening = true;
+    m_quietOpen = quiet;
+    m_openFailure.clear();
     m_engine.BitBtnPolaczClick();
-    m_opening = false;
-    m_opened = m_port.isOpen() && !m_batch; // a batch journals each module itself
-    if (!m_port.isOpen()) // no such device, busy, not allowed
-        showMessage(Message::Error,
-                    QStringLiteral("Błąd: nie można otworzyć portu %1: %2").arg(portLabel(), m_openFailure));
-    return m_port.isOpen();
-}
-
-bool CliSession::writeProtocol(const QString &path)
-{
-    ProtocolReport::Content content{m_entry, m_technician, QSysInfo::machineHostName(), m_settings,
-                                    traits(m_engine.IsLatch), true};
-    content.entry.serial = m_readBack.Identyfikator.text();
-    content.entry.module = m_engine.moduleName();
-    QString error;
-    if (ProtocolReport::write(path, content, &error))
+    m_opening = m_quietOpen = false;
+    if (m_port.isOpen())
         return true;
-    printLine(stderr, QStringLiteral("veskor-cli: nie można zapisać protokołu: ") + error);
+    m_step = Step::Closed;
+    // No such device, busy, not allowed.
+    m_lastMessage = QStringLiteral("nie można otworzyć portu %1: %2").arg(portLabel(), m_openFailure);
+    if (!quiet)
+        printLine(stdout, QStringLiteral("Błąd: ") + m_lastMessage);
     return false;
 }
 
-void CliSession::waitForNextModule()
+void CliSession::closePort()
 {
     if (m_port.isOpen())
         m_engine.BitBtnPolaczClick();
-    m_identified = m_shown = m_verified = m_verifiedOk = m_lineLost = false;
-    m_exit = Success;
-    m_lastMessage.clear();
-    m_readBack = emptyConfiguration();
-    openPort();
+    m_step = Step::Closed;
 }
 
-int CliSession::runBatch(const QString &file, int count, const QString &protocols)
+CliSession::Outcome CliSession::identify(int timeoutMs)
 {
-    m_batch = true;
-    m_port.setComNumber(PortNaming::numberFromEntry(m_portEntry));
-    if (!m_logFile.isEmpty())
-        m_log.open(m_logFile, portLabel());
-    TUstawienie fromFile = emptyConfiguration();
-    if (!loadFile(file, fromFile))
-        return finish(FileRefused, QString());
-    m_entry.operation = QStringLiteral("zapis");
-    m_entry.file = QFileInfo(file).fileName();
-    if (!openPort())
-        return finish(PortUnavailable, QString());
-    int written = 0;
-    QStringList failed;
-    QString last;
-    constexpr int kForever = 24 * 3600 * 1000;
-    while (!m_stopped && !m_signal && (count == 0 || written + failed.size() < count) && m_port.isOpen()) {
-        if (!waitFor(m_identified, kForever)) {
-            if (m_stopped || !m_lineLost)
-                break;
-            waitForNextModule(); // a probe pulled out: it may come back
-            continue;
-        }
-        if (!last.isEmpty() && !m_silence) { // the probe never left: the same module, unless its number says otherwise
-            m_engine.BitBtnOdczytLicznikClick();
-            if (!waitFor(m_shown, m_idleMs) || m_readBack.Identyfikator.text() == last) {
-                QTimer pause;
-                pause.setSingleShot(true);
-                connect(&pause, &QTimer::timeout, &m_loop, &QEventLoop::quit);
-                pause.start(1000);
-                if (!m_stopped)
-                    m_loop.exec();
-                waitForNextModule();
-                continue;
-            }
-        }
-        m_entry.start = QDateTime::currentDateTime();
-        m_clock.start();
-        m_settings = fromFile;
-        m_verified = false;
-        m_writing = true;
-        m_engine.BitBtnZapisLicznikClick();
-        m_entry.fingerprint = m_engine.fingerprint(m_settings);
-        const bool ok = m_exit != FileRefused && waitFor(m_verified, m_idleMs) && m_verifiedOk;
-        m_writing = false;
-        const QString serial = m_readBack.Identyfikator.text();
-        const QString result = ok ? QStringLiteral("powodzenie")
-                               : m_verified ? QStringLiteral("Niezgodność danych po weryfikacji!")
-                               : m_lastMessage.isEmpty() ? QStringLiteral("moduł nie odpowiada") : m_lastMessage;
-        journal(result);
-        if (ok)
-            writeProtocol(protocols + QLatin1Char('/') + ProtocolReport::fileName(serial, m_entry.start));
-        printLine(stdout, (serial.isEmpty() ? QStringLiteral("?") : serial) + QStringLiteral("  ") +
-                              (ok ? QStringLiteral("zapisany i zweryfikowany") : result));
-        std::fputc('\a', stderr); // the bell: the next module, please
-        std::fflush(stderr);
-        if (ok)
-            ++written;
-        else
-            failed << (serial.isEmpty() ? QStringLiteral("?") : serial);
-        last = serial;
-        m_silence = false;
-        if (!m_stopped)
-            waitForNextModule();
+    return waitFor([this] { return m_step == Step::Identified; }, timeoutMs);
+}
+
+CliSession::Outcome CliSession::readSerial()
+{
+    m_step = Step::ReadingSerial;
+    m_engine.readSerialNumber();
+    return waitFor([this] { return m_step == Step::Identified; }, m_idleMs);
+}
+
+QString CliSession::partialWrite() const
+{
+    if (m_step == Step::Verifying)
+        return QStringLiteral("moduł %1 został zapisany (%2 z %2), lecz nie zweryfikowany — zapisz go ponownie")
+            .arg(m_serial)
+            .arg(m_writeSteps);
+    return QStringLiteral("moduł %1 mógł zostać zapisany częściowo (%2 z %3) — zapisz go ponownie")
+        .arg(m_serial)
+        .arg(m_writeStep)
+        .arg(m_writeSteps);
+}
+
+QString CliSession::writeResult(Outcome outcome) const
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return QStringLiteral("powodzenie");
+    case Outcome::Mismatch:
+        return QStringLiteral("Niezgodność danych po weryfikacji!");
+    case Outcome::AnotherModule:
+        return QStringLiteral("inny moduł: zapisywany był %1, weryfikacja odczytała %2 — zapisz oba ponownie")
+            .arg(m_serial, m_readBack.Identyfikator.text());
+    case Outcome::Refused:
+        return m_lastMessage;
+    case Outcome::Silent:
+        return QStringLiteral("moduł nie odpowiada; ") + partialWrite();
+    case Outcome::LineLost:
+        return QStringLiteral("połączenie przerwane; ") + partialWrite();
+    case Outcome::Interrupted:
+        return QStringLiteral("przerwano (%1); ").arg(signalName(m_signal)) + partialWrite();
     }
-    printLine(stdout, QStringLiteral("Zapisane i zweryfikowane: %1, nieudane: %2%3")
-                          .arg(written)
-                          .arg(failed.size())
-                          .arg(failed.isEmpty() ? QString() : QStringLiteral(" (") + failed.join(QStringLiteral(", ")) + ')'));
-    // Ctrl+C is how a batch ends: its status is the batch's.
-    const QString ending = m_signal ? QStringLiteral("partia zakończona (%1)").arg(signalName(m_signal))
-                                    : QStringLiteral("partia zakończona");
-    m_signal = 0;
-    m_stopped = false;
-    return finish(failed.isEmpty() && written > 0 ? Success : LineLost, ending);
+    return {};
+}
+
+CliSession::Outcome CliSession::writeModule(const TUstawienie &what)
+{
+    m_settings = what;
+    m_refused = false;
+    m_verifiedOk = false;
+    m_writeStep = 0;
+    m_writeSteps = m_engine.writeSteps();
+    m_interrupts = 0;
+    m_step = Step::Writing;
+    m_engine.BitBtnZapisLicznikClick();
+    m_entry.fingerprint = m_engine.fingerprint(m_settings); // as validated: what is sent
+    if (m_refused) { // by validation: nothing was sent
+        m_step = Step::Identified;
+        return Outcome::Refused;
+    }
+    Outcome outcome = waitFor([this] { return m_step == Step::Done; }, m_idleMs);
+    if (outcome == Outcome::Done && m_readBack.Identyfikator.text() != m_serial)
+        outcome = Outcome::AnotherModule; // swapped mid-write: neither holds what the file says
+    else if (outcome == Outcome::Done && !m_verifiedOk)
+        outcome = Outcome::Mismatch;
+    if (outcome == Outcome::Silent || outcome == Outcome::LineLost || outcome == Outcome::Interrupted) {
+        printLine(stdout, partialWrite() + QLatin1Char('.'));
+    } else if (outcome == Outcome::AnotherModule) {
+        printLine(stdout, QStringLiteral("Błąd: ") + writeResult(outcome) + QLatin1Char('.'));
+    }
+    m_step = m_port.isOpen() ? Step::Identified : Step::Closed;
+    return outcome;
 }
 
 bool CliSession::canSave(const QString &file)
@@ -353,65 +390,119 @@ bool CliSession::saveRead(const QString &file)
     return true;
 }
 
+int CliSession::finish(int exit, const QString &ending, const QString &result)
+{
+    QString end = ending.isEmpty() ? (m_lastMessage.isEmpty() ? QStringLiteral("bez błędów") : m_lastMessage) : ending;
+    if (m_signal && m_stopped && ending.isEmpty())
+        end = QStringLiteral("przerwano (%1)").arg(signalName(m_signal));
+    else if (m_signal && !m_stopped)
+        end += QStringLiteral(" (po %1)").arg(signalName(m_signal));
+    endLog(end);
+    if (m_entry.start.isValid())
+        journal(result.isEmpty() ? end : result);
+    return exit;
+}
+
+int CliSession::failed(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Silent:
+        printLine(stdout, QStringLiteral("Błąd: moduł nie odpowiada na porcie %1.").arg(m_portEntry));
+        m_lastMessage = QStringLiteral("moduł nie odpowiada");
+        return finish(ModuleRefused, QString());
+    case Outcome::Refused:
+        return finish(ModuleRefused, QString());
+    case Outcome::Interrupted:
+        return finish(128 + m_signal, QString());
+    default: // the port closed under the step
+        return finish(LineLost, m_lastMessage.isEmpty() ? QStringLiteral("połączenie przerwane") : QString());
+    }
+}
+
+int CliSession::write(const TUstawienie &fromFile)
+{
+    if (const Outcome serial = readSerial(); serial != Outcome::Done)
+        return failed(serial);
+    const Outcome outcome = writeModule(fromFile);
+    switch (outcome) {
+    case Outcome::Done:
+        break;
+    case Outcome::Refused: // nothing was sent
+        return finish(FileRefused, QString());
+    case Outcome::Mismatch:
+        printLine(stdout, QStringLiteral("Niezgodność danych po weryfikacji! Różnice: ") +
+                              m_engine.differences(m_settings, m_readBack).join(QStringLiteral(", ")));
+        return finish(LineLost, writeResult(outcome)); // whatever signal came before
+    case Outcome::AnotherModule:
+        return finish(LineLost, writeResult(outcome));
+    case Outcome::Silent:
+        return finish(ModuleRefused, writeResult(outcome));
+    case Outcome::LineLost:
+        return finish(LineLost, writeResult(outcome));
+    case Outcome::Interrupted:
+        return finish(128 + m_signal, writeResult(outcome));
+    }
+    printLine(stdout, QStringLiteral("Programowanie zakończone powodzeniem. Odcisk konfiguracji: ") +
+                          m_entry.fingerprint);
+    const QString ending = QStringLiteral("Programowanie zakończone powodzeniem.");
+    if (!m_report.isEmpty() && !writeProtocol(m_report)) {
+        // The module is right, the record is not: a script must see the difference.
+        printLine(stdout, QStringLiteral("Moduł zapisany i zweryfikowany, ale protokołu nie zapisano."));
+        return finish(ReportMissing, ending, writeResult(outcome));
+    }
+    return finish(m_signal ? 128 + m_signal : Success, ending, writeResult(outcome));
+}
+
+bool CliSession::writeProtocol(const QString &path)
+{
+    ProtocolReport::Content content{m_entry, m_technician, QSysInfo::machineHostName(), m_settings,
+                                    traits(m_engine.IsLatch), true};
+    content.entry.serial = m_serial;
+    content.entry.module = m_engine.moduleName();
+    QString error;
+    if (ProtocolReport::write(path, content, &error))
+        return true;
+    printLine(stderr, QStringLiteral("veskor-cli: nie można zapisać protokołu: ") + error);
+    return false;
+}
+
 int CliSession::run(Command command, const QString &file)
 {
-    m_port.setComNumber(PortNaming::numberFromEntry(m_portEntry)); // for the log; opening sets it too
     // Before anything is refused: a refusal is the log's one note then.
-    if (!m_logFile.isEmpty())
-        m_log.open(m_logFile, portLabel());
-
+    startLog();
     TUstawienie fromFile = emptyConfiguration();
     if (command == Command::Read && !canSave(file))
         return finish(FileRefused, QString());
     if (command != Command::Read && !loadFile(file, fromFile))
         return finish(FileRefused, QString());
 
-    m_entry.start = QDateTime::currentDateTime();
-    m_entry.operation = command == Command::Read    ? QStringLiteral("odczyt")
-                        : command == Command::Write ? QStringLiteral("zapis")
-                                                    : QString::fromUtf8("porównanie");
-    m_entry.file = QFileInfo(file).fileName();
-    m_clock.start();
+    beginEntry(command == Command::Read    ? QStringLiteral("odczyt")
+               : command == Command::Write ? QStringLiteral("zapis")
+                                           : QString::fromUtf8("porównanie"),
+               file);
     if (!openPort())
         return finish(PortUnavailable, QString());
-    if (!waitFor(m_identified, kIdentifyTimeoutMs))
-        return finish(m_exit, QString());
+    if (const Outcome identified = identify(kIdentifyTimeoutMs); identified != Outcome::Done)
+        return failed(identified);
+    if (command == Command::Write)
+        return write(fromFile);
 
-    if (command == Command::Write) {
-        m_settings = fromFile;
-        m_writing = true;
-        m_engine.BitBtnZapisLicznikClick();
-        m_entry.fingerprint = m_engine.fingerprint(m_settings); // as validated: what is sent
-        if (m_exit == FileRefused) // refused by validation: nothing was sent
-            return finish(m_exit, QString());
-        if (!waitFor(m_verified, m_idleMs))
-            return finish(m_exit, QString());
-        if (!m_verifiedOk) {
-            printLine(stdout, QStringLiteral("Niezgodność danych po weryfikacji! Różnice: ") +
-                                  m_engine.differences(m_settings, m_readBack).join(QStringLiteral(", ")));
-            return finish(LineLost, QStringLiteral("Niezgodność danych po weryfikacji!"));
-        }
-        printLine(stdout, QStringLiteral("Programowanie zakończone powodzeniem. Odcisk konfiguracji: ") +
-                              m_entry.fingerprint);
-        if (!m_report.isEmpty())
-            writeProtocol(m_report);
-        return finish(Success, QStringLiteral("Programowanie zakończone powodzeniem."));
-    }
-
+    m_step = Step::Reading;
     m_engine.BitBtnOdczytLicznikClick();
-    if (!waitFor(m_shown, m_idleMs))
-        return finish(m_exit, QString());
+    if (const Outcome read = waitFor([this] { return m_step == Step::Done; }, m_idleMs); read != Outcome::Done)
+        return failed(read);
+    m_serial = m_readBack.Identyfikator.text();
     m_entry.fingerprint = m_engine.fingerprint(m_readBack);
     printLine(stdout, QStringLiteral("Odcisk konfiguracji modułu: ") + m_entry.fingerprint);
     if (command == Command::Read)
-        return finish(saveRead(file) ? Success : FileRefused, QString());
+        return saveRead(file) ? finish(Success, QString(), QStringLiteral("powodzenie")) : finish(FileRefused, QString());
 
     // What a write of the file would send, against what the module holds.
     Validation::store(Validation::shown(fromFile, traits(m_engine.IsLatch)), traits(m_engine.IsLatch), fromFile);
     const QStringList differences = m_engine.differences(fromFile, m_readBack);
     if (differences.isEmpty()) {
         printLine(stdout, QStringLiteral("Moduł zawiera konfigurację z pliku %1.").arg(QDir::toNativeSeparators(file)));
-        return finish(Success, QStringLiteral("zgodna z plikiem"));
+        return finish(Success, QStringLiteral("zgodna z plikiem"), QStringLiteral("powodzenie"));
     }
     printLine(
         stdout,

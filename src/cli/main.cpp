@@ -1,5 +1,6 @@
 // veskor-cli: the window's link, sequences and checks for scripts and workshops.
 #include "CliArguments.h"
+#include "CliBatch.h"
 #include "CliSession.h"
 #include "Console.h"
 #include "Journal.h"
@@ -87,7 +88,7 @@ int main(int argc, char *argv[])
     session.setReport(args.report, ProtocolReport::technician(settings));
     watchInterruptions(&session, [&session](int signal) { session.interrupt(signal); });
     if (args.batch)
-        return session.runBatch(args.file, args.count, ProtocolReport::folderBeside(folders.configurations));
+        return CliBatch(session, ProtocolReport::folderBeside(folders.configurations)).run(args.file, args.count);
     const auto command = args.command == CliArguments::Command::Read    ? CliSession::Command::Read
                          : args.command == CliArguments::Command::Write ? CliSession::Command::Write
                                                                         : CliSession::Command::Compare;

@@ -32,6 +32,10 @@ public:
     void FormCloseQuery(bool &canClose);
     void BitBtnOdczytLicznikClick();
     void BitBtnZapisLicznikClick();
+    // Asks the identified module for its serial number alone (G00), into
+    // odczytanie(); serialNumberRead() tells when it came. A command-line write
+    // names its module this way before the first write frame.
+    void readSerialNumber();
 
     bool IsExtendedBook() const;
     // The identified module in a line: "moduł: MKV, wersja 02.00, książka 16 numerów".
@@ -79,6 +83,8 @@ public:
 signals:
     // A module was identified and accepted.
     void identified();
+    // The answer to readSerialNumber() arrived.
+    void serialNumberRead();
 
 private:
     // Reading, writing and verifying (LinkSequences.cpp).
@@ -111,4 +117,5 @@ private:
     LinkHost *m_host;
     LineObserver *m_observer = nullptr;
     QTimer m_watchDog;
+    bool m_serialOnly = false; // the G00 awaited is readSerialNumber()'s, not a read's first step
 };

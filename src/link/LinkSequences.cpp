@@ -68,8 +68,21 @@ void LinkEngine::BitBtnOdczytLicznikClick()
     startRead(false);
 }
 
+void LinkEngine::readSerialNumber()
+{
+    disableWatchDog();
+    IsReading = true;
+    IsWritening = false;
+    IsVerification = false;
+    m_serialOnly = true;
+    IsWaitG00 = true;
+    IrDABuffer.clear();
+    send(Frames::readRequest("G00"));
+}
+
 void LinkEngine::startRead(bool verification)
 {
+    m_serialOnly = false;
     IsReading = true;
     IsWritening = false;
     IsVerification = verification;
@@ -93,8 +106,15 @@ void LinkEngine::firstReadStep()
     }
     IsWaitG00 = false;
     disableWatchDog();
-    ++ACount_Order;
     PayloadCodec::decodeIdentyfikator(serial, m_host->odczytanie());
+    if (m_serialOnly) {
+        m_serialOnly = false;
+        IsReading = false;
+        IrDABuffer.clear();
+        emit serialNumberRead();
+        return;
+    }
+    ++ACount_Order;
     showReadProgress();
     nextRead("G10");
 }

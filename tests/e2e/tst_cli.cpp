@@ -160,7 +160,8 @@ private slots:
                  exitCode);
         m_closedOutput = false;
         if (exitCode == 2) {
-            QCOMPARE(s->sim.requestCodes().mid(asked), QList<QByteArray>{"GE0"}); // nothing written
+            // Named by its serial number, nothing written.
+            QCOMPARE(s->sim.requestCodes().mid(asked), (QList<QByteArray>{"GE0", "G00"}));
         } else if (exitCode != 4) {
             QCOMPARE(s->sim.reg("G20"), QByteArray("4321"));
             QCOMPARE(cli({"--compare", file("write.qovsms")}), 0);
