@@ -104,7 +104,8 @@ int CliBatch::run(const QString &file, int count)
                 m_protocolMissing = true;
             }
         }
-        if (!m_session.stopped() && !m_session.signalNumber() && m_session.isOpen())
+        const bool more = count == 0 || m_written + m_failed.size() < count;
+        if (more && !m_session.stopped() && !m_session.signalNumber() && m_session.isOpen())
             nextModule();
     }
     printLine(stdout, QStringLiteral("Zapisane i zweryfikowane: %1, nieudane: %2%3")

@@ -8,6 +8,7 @@
 #include <QOperatingSystemVersion>
 #include <QProcess>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <functional>
@@ -21,6 +22,7 @@ private:
 
     QByteArray out; // the last run's stdout
     bool m_closedOutput = false;
+    QByteArray m_portsLine; // the settings' [PORTS] line, when not the simulator's own
 
     // Runs veskor-cli on the simulator's port (withPort) with arguments; during, if
     // given, acts on the running process.
@@ -30,7 +32,7 @@ private:
         const QString program = s->dir.filePath(QFileInfo(QStringLiteral(VESKOR_CLI_PATH)).fileName());
         if (!QFile::exists(program))
             QFile::copy(QStringLiteral(VESKOR_CLI_PATH), program);
-        writeFile(s->dir.filePath("QOVMS.ini"), "[PORTS]\r\n" + s->sim.portsLine() + "\r\n[MAIN]\r\nJournal=" +
+        writeFile(s->dir.filePath("QOVMS.ini"), "[PORTS]\r\n" + (m_portsLine.isEmpty() ? s->sim.portsLine() : m_portsLine) + "\r\n[MAIN]\r\nJournal=" +
                                                     QFile::encodeName(file("dziennik.csv")) + "\r\n");
         QProcess p;
 #ifdef Q_OS_UNIX
@@ -51,13 +53,21 @@ private:
         p.start(program, withPort ? QStringList{"--port", port} + arguments : arguments);
         if (during)
             during(p);
-        if (!finished.wait(60000))
+        if (finished.isEmpty() && !finished.wait(60000)) // it may have ended while during() waited
             return -1;
         out = p.readAllStandardOutput();
         qInfo("%s", out.constData());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
     QString file(const char *name) const { return s->dir.filePath(QLatin1String(name)); }
+    static void signalTo(QProcess &p, int signal)
+    {
+#ifdef Q_OS_UNIX
+        ::kill(pid_t(p.processId()), signal);
+#else
+        Q_UNUSED(p) Q_UNUSED(signal)
+#endif
+    }
 
 private slots:
     void init()
@@ -98,7 +108,12 @@ private slots:
                       {"a verification mismatch", "write", "mismatch", 4},
                       {"a daily schedule", "write", "daily", 0},
                       {"SIGTERM mid-write", "write", "SIGTERM", 143},
-                      {"a closed stdout", "write", "closed stdout", 0}};
+                      {"SIGTERM twice mid-write", "write", "SIGTERM twice", 143},
+                      {"SIGINT, then a mismatch", "write", "SIGINT mismatch", 4},
+                      {"a module swapped mid-write", "write", "swap", 4},
+                      {"a closed stdout", "write", "closed stdout", 0},
+                      {"a protocol asked for", "write", "report", 0},
+                      {"a protocol that cannot be written", "write", "report nowhere", 6}};
         for (const auto &f : faults)
             QTest::newRow(f.name) << mkv << QByteArray("02.00l") << f.command << f.fault << f.exitCode;
     }
@@ -109,7 +124,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, fault);
         QFETCH(int, exitCode);
-        if (fault == "SIGTERM" && QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
+        if (fault.startsWith("SIG") && QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
             QSKIP("no signals to send a console program here");
         s->sim.setIdentity(TestSimulator::Family(family), version);
         if (fault == "silent" || fault == "hang-up at once") {
@@ -118,6 +133,8 @@ private slots:
             return;
         }
         QCOMPARE(cli({"--read", file("read.qovsms"), "--log", file("read.log")}), 0);
+        const QByteArray printed = out.mid(out.indexOf("modułu: ") + 9, 16); // the read's fingerprint
+        QVERIFY(readFile(file("dziennik.csv")).contains(";odczyt;read.qovsms;" + printed + ";powodzenie;"));
         // The module's answers are hidden too, not only the requests.
         const QByteArray readLog = readFile(file("read.log"));
         QVERIFY(readLog.contains("<SOH>G20<STX>(" + QByteArray(s->sim.reg("G20").size(), '*') + ")<EOT>"));
@@ -146,19 +163,50 @@ private slots:
         const int asked = int(s->sim.requestCodes().size());
         if (fault == "hang-up")
             s->sim.setHangUpAfter(asked + 6);
-        if (fault == "mismatch")
+        if (fault.endsWith("mismatch"))
             s->sim.setStoreDifferently("S20");
+        if (fault == "SIGTERM twice")
+            s->sim.setBaudRate(4800); // time for the second signal mid-write
         const auto during = [&](QProcess &p) {
-            if (fault == "SIGTERM") {
-                QTRY_VERIFY_WITH_TIMEOUT(s->sim.requestCodes().size() > asked + 8, 20000);
-                p.terminate();
+            const auto afterRequests = [&](int n) {
+                QTRY_VERIFY_WITH_TIMEOUT(s->sim.requestCodes().size() > asked + n, 20000);
+            };
+            if (fault.startsWith("SIG")) {
+                afterRequests(8);
+                signalTo(p, fault.startsWith("SIGINT") ? SIGINT : SIGTERM);
+            }
+            if (fault == "SIGTERM twice") {
+                afterRequests(12);
+                signalTo(p, SIGTERM);
+            }
+            if (fault == "swap") { // another module under the probe, mid-write
+                afterRequests(8);
+                s->sim.setRegister("G00", "40012399");
             }
         };
         // Every step well within a second, the whole write well beyond.
         m_closedOutput = fault == "closed stdout";
-        QCOMPARE(cli({"--write", file("write.qovsms"), "--log", file("write.log"), "--idle", "1"}, true, during),
+        QStringList extra;
+        if (fault.startsWith("report")) // beneath a file: no folder can be made there
+            extra << "--report" << (fault == "report" ? file("p.pdf") : file("write.qovsms") + "/p.pdf");
+        QCOMPARE(cli(QStringList{"--write", file("write.qovsms"), "--log", file("write.log"), "--idle", "1"} + extra,
+                     true, during),
                  exitCode);
+        if (fault == "report")
+            QVERIFY(readFile(file("p.pdf")).startsWith("%PDF-"));
         m_closedOutput = false;
+        const QList<QByteArray> journal = readFile(file("dziennik.csv")).split('\n');
+        if (fault == "hang-up" || fault == "SIGTERM twice" || fault == "swap") {
+            // Named in the output and the journal by the number it had before the first write frame.
+            QVERIFY(out.contains(fault == "swap" ? "40012345, weryfikacja odczytała 40012399"
+                                                 : "40012345 mógł zostać zapisany częściowo ("));
+            QVERIFY(journal.at(journal.size() - 2).contains(";40012345;"));
+            return;
+        }
+        if (exitCode == 0)
+            QVERIFY(journal.at(journal.size() - 2).contains(";zapis;write.qovsms;"));
+        QCOMPARE(journal.at(journal.size() - 2).contains(";powodzenie;"),
+                 exitCode == 0 || exitCode == 6 || fault == "SIGTERM"); // verified, whatever came after
         if (exitCode == 2) {
             // Named by its serial number, nothing written.
             QCOMPARE(s->sim.requestCodes().mid(asked), (QList<QByteArray>{"GE0", "G00"}));
@@ -209,6 +257,88 @@ private slots:
         QVERIFY(out.contains("Zapisane i zweryfikowane: 2, nieudane: 1 (40012346)"));
         QCOMPARE(readFile(journal).count(";zapis;"), 3);
         QCOMPARE(QDir(s->dir.filePath("Protokoły")).entryList({"4001234*.pdf"}).size(), 2);
+    }
+
+    // A batch meets what a workshop's bench does: the program pausing while the
+    // module stays on the probe, the probe lifted and put back, an old firmware, a
+    // template the module refuses, the probe's cable pulled. Each module is written
+    // once, a failure counted once, and the batch goes on to the next module.
+    void aBatchGoesOn_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("the program stalls, the module answers late") << "stall" << 0 << "2, nieudane: 0";
+        QTest::newRow("the probe lifted and put back") << "lifted" << 0 << "2, nieudane: 0";
+        QTest::newRow("an old firmware") << "old" << 4 << "1, nieudane: 1 (?)";
+        QTest::newRow("a template the module refuses") << "template" << 4 << "0, nieudane: 2 (40012345, 40012346)";
+        QTest::newRow("the probe's cable pulled and back") << "pulled" << 0 << "2, nieudane: 0";
+        QTest::newRow("Ctrl+C after the first module") << "SIGINT" << 0 << "1, nieudane: 0";
+    }
+    void aBatchGoesOn()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, exitCode);
+        QFETCH(QString, summary);
+        if ((fault == "stall" || fault == "pulled" || fault == "SIGINT") && s->sim.portsLine().isEmpty())
+            QSKIP("no SIGSTOP, and no second line behind the port, here");
+        QCOMPARE(cli({"--read", file("wzor.qovsms")}), 0);
+        if (fault == "old")
+            s->sim.setIdentity(TestSimulator::Family::MKV, "01.10");
+        TUstawienie wzor = emptyConfiguration();
+        QVERIFY(ConfigurationFile::fromBytes(readFile(file("wzor.qovsms")), wzor));
+        if (fault == "template")
+            wzor.AccessCode.setText(""); // a latched module needs one
+        QVERIFY(ConfigurationFile::save(file("wzor.qovsms"), wzor));
+        const QString journal = file("dziennik.csv");
+        const auto rows = [&] { return readFile(journal).count("\r\n"); };
+        const qsizetype before = rows();
+        const auto polls = [&](const char *code) { return s->sim.requestCodes().count(code); };
+        const QString link = file("probe");
+        if (fault == "pulled") { // the settings name a link that follows the simulator to its new line
+            QVERIFY(QFile::link(QString::fromLocal8Bit(s->sim.portsLine().split('=').last()), link));
+            m_portsLine = "COM" + QByteArray::number(s->sim.comNumber()) + '=' + QFile::encodeName(link);
+        }
+        const auto during = [&](QProcess &p) {
+            QTRY_COMPARE_WITH_TIMEOUT(rows(), before + 1, 20000);
+            const qsizetype seen = polls("GE0");
+            if (fault == "SIGINT") { // ends the batch as it waits: its status is the batch's
+                signalTo(p, SIGINT);
+                return;
+            }
+            if (fault == "stall") { // the PC stalls, then the module answers a second late
+                signalTo(p, SIGSTOP);
+                QTest::qWait(2500);
+                signalTo(p, SIGCONT);
+                s->sim.setLatency(1000);
+            } else if (fault == "lifted") {
+                s->sim.setSilentAfter(0);
+                QTRY_VERIFY_WITH_TIMEOUT(polls("GE0") > seen + 3, 20000); // 3 s and more unanswered
+                s->sim.setSilentAfter(-1);
+                QTRY_COMPARE_WITH_TIMEOUT(rows(), before + 2, 20000);
+                return;
+            } else if (fault == "pulled") {
+                s->sim.hangUp();
+                QTRY_VERIFY_WITH_TIMEOUT(p.peek(1 << 16).contains("Ponawiam"), 20000);
+                QVERIFY(s->sim.start());
+                QFile::remove(link);
+                QVERIFY(QFile::link(QString::fromLocal8Bit(s->sim.portsLine().split('=').last()), link));
+            }
+            // The same module, looked at again and again, is written once.
+            QTRY_VERIFY_WITH_TIMEOUT(polls("GE0") > seen + 3, 20000);
+            QCOMPARE(rows(), before + 1);
+            if (fault == "old")
+                s->sim.setIdentity(TestSimulator::Family::MKV, "02.00l");
+            else
+                s->sim.setRegister("G00", "40012346");
+        };
+        QCOMPARE(cli({"--write", file("wzor.qovsms"), "--batch", "--count", "2"}, true, during), exitCode);
+        m_portsLine.clear();
+        QVERIFY(out.contains("Zapisane i zweryfikowane: " + summary.toUtf8()));
+        QCOMPARE(rows(), before + (fault == "SIGINT" ? 1 : 2));
+        QCOMPARE(out.count("Ponawiam"), fault == "pulled" ? 1 : 0);
+        if (fault == "old")
+            QVERIFY(out.contains("?  Ta wersja programu"));
     }
 
     // Refused whole (status 1, the module never hears a frame), or taken as typed.
