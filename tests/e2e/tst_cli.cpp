@@ -307,9 +307,11 @@ private slots:
                 return;
             }
             if (fault == "stall") { // the PC stalls, then the module answers a second late
+#ifdef Q_OS_UNIX
                 signalTo(p, SIGSTOP);
                 QTest::qWait(2500);
                 signalTo(p, SIGCONT);
+#endif
                 s->sim.setLatency(1000);
             } else if (fault == "lifted") {
                 s->sim.setSilentAfter(0);
