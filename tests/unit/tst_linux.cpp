@@ -53,7 +53,8 @@ private slots:
     void openFailuresAreWordedForTheTechnician()
     {
         QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::DeviceNotFoundError, "/dev/ttyS9", "x"),
-                 QStringLiteral("ie_BadId - Specified comport doesn't exist"));
+                 QStringLiteral("nie ma urządzenia /dev/ttyS9. Sprawdź, czy sonda jest podłączona, i numer portu "
+                                "(veskor-cli --list-ports pokazuje porty i ich urządzenia)."));
         QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::OpenError, "/dev/ttyS9", "Input/output error"),
                  QStringLiteral("Input/output error"));
 
@@ -64,7 +65,9 @@ private slots:
         f.close();
         // The device is there and we may use it: someone else holds it.
         QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::PermissionError, device, "x"),
-                 QStringLiteral("ie_Open - device already open"));
+                 QStringLiteral("urządzenie %1 jest zajęte przez inny program. Zamknij go (albo w nim port) i "
+                                "spróbuj ponownie.")
+                     .arg(device));
         const QString denied =
             QtSerialPortService::openErrorText(QSerialPort::PermissionError, dir.filePath("missing"), "x");
         QVERIFY(denied.contains("dialout"));
