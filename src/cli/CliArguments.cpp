@@ -1,5 +1,6 @@
 #include "CliArguments.h"
 
+#include "LineLog.h"
 #include "PortNaming.h"
 
 #include <QCommandLineParser>
@@ -8,10 +9,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <filesystem>
+#include <utility>
+
 quint16 CliArguments::portNumber(const QString &text)
 {
-    // No leading zero: the number read back must be the one typed.
-    static const QRegularExpression com(QStringLiteral("^COM ?([1-9][0-9]{0,4})$"),
+    // No leading zero: the number read back must be the one typed. Anchored whole:
+    // "$" alone would let a newline after the number through.
+    static const QRegularExpression com(QRegularExpression::anchoredPattern(QStringLiteral("COM ?([1-9][0-9]{0,4})")),
                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = com.match(text);
     const uint n = m.hasMatch() ? m.captured(1).toUInt() : 0;
@@ -25,14 +30,82 @@ bool CliArguments::isDevicePath(const QString &text)
 }
 
 namespace {
-bool sameFile(const QString &a, const QString &b)
+// Where a path leads: its links followed, a link to a file not there yet too
+// (writing through it creates that file), and the folders that are there as the
+// system spells them.
+QString resolved(const QString &path)
 {
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists()) // a link or another spelling of one file
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    for (int hops = 0; info.isSymbolicLink() && hops < 40; ++hops) // a loop of links ends somewhere
+        info.setFile(QDir::cleanPath(info.symLinkTarget()));
+    if (info.exists())
+        return info.canonicalFilePath();
+    QString rest = info.fileName();
+    QFileInfo folder(info.absolutePath());
+    while (!folder.exists() && !folder.isRoot()) {
+        rest.prepend(folder.fileName() + QLatin1Char('/'));
+        folder.setFile(folder.absolutePath());
+    }
+    const QString there = folder.canonicalFilePath();
+    return there.isEmpty() ? info.absoluteFilePath() : QDir(there).filePath(rest);
+}
+
+std::filesystem::path systemPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// The first bytes of a regular file; nothing of a device or a FIFO, whose reading could wait for ever.
+QByteArray head(const QString &path)
+{
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
 }
 } // namespace
+
+bool CliArguments::sameFile(const QString &a, const QString &b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(systemPath(a), systemPath(b), error)) // both there: hard links too
+        return true;
+    // QDir compares as the file system does (letter case aside on Windows); QFileInfo
+    // would call any two missing files the same.
+    return QDir(resolved(a)) == QDir(resolved(b));
+}
+
+void CliArguments::checkFiles(const QString &settingsFile, const QString &journalFile)
+{
+    const auto refuse = [this](const QString &why) {
+        command = Command::None;
+        error = why;
+    };
+    const auto named = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    if (command != Command::Read && command != Command::Write && command != Command::Compare)
+        return;
+    if (!log.isEmpty() && !report.isEmpty() && sameFile(log, report))
+        return refuse(QStringLiteral("--log i --report nie mogą wskazywać tego samego pliku."));
+    for (const auto &[option, path] : {std::pair{QStringLiteral("--log"), log}, {QStringLiteral("--report"), report}}) {
+        if (path.isEmpty())
+            continue;
+        if (sameFile(path, file))
+            return refuse(QStringLiteral("%1 nie może wskazywać pliku konfiguracji %2.").arg(option, named(file)));
+        if (sameFile(path, settingsFile))
+            return refuse(QStringLiteral("%1 nie może wskazywać pliku ustawień %2.").arg(option, named(settingsFile)));
+        if (sameFile(path, journalFile))
+            return refuse(QStringLiteral("%1 nie może wskazywać dziennika prac %2.").arg(option, named(journalFile)));
+    }
+    // Only what the program wrote before is written over: a log over an earlier log
+    // (a terminal or a pipe takes one too), a protocol over an earlier PDF.
+    const QFileInfo logInfo(log);
+    if (!log.isEmpty() && logInfo.exists() && (logInfo.isDir() || (logInfo.isFile() && !LineLog::isLog(head(log)))))
+        return refuse(QStringLiteral("--log wskazuje %1, który nie jest dziennikiem linii tego programu; podaj nowy "
+                                     "plik albo wcześniejszy dziennik linii.")
+                          .arg(named(log)));
+    if (!report.isEmpty() && QFileInfo::exists(report) && !head(report).startsWith("%PDF-"))
+        return refuse(QStringLiteral("--report wskazuje %1, który nie jest plikiem PDF; podaj nowy plik albo "
+                                     "wcześniejszy protokół.")
+                          .arg(named(report)));
+}
 
 bool CliArguments::wantsDrawing(int argc, char *argv[])
 {
@@ -53,11 +126,12 @@ CliArguments CliArguments::parse(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        QStringLiteral("Veskor v. %1 z wiersza poleceń: odczyt, zapis z weryfikacją i porównanie konfiguracji "
-                       "modułu telemetrycznego GSM.\n\nKody wyjścia: 0 powodzenie, 1 błędne wywołanie, 2 plik "
-                       "odrzucony, 3 moduł odrzucony lub nie odpowiada, 4 utracone połączenie, niezgodność po "
-                       "weryfikacji lub różnice, 5 nie można otworzyć portu, 130 i 143 przerwany "
-                       "(Ctrl+C, SIGTERM).")
+        QStringLiteral(
+            "Veskor v. %1 z wiersza poleceń: odczyt, zapis z weryfikacją i porównanie konfiguracji "
+            "modułu telemetrycznego GSM.\n\nKody wyjścia: 0 powodzenie, 1 błędne wywołanie, 2 plik "
+            "odrzucony, 3 moduł odrzucony lub nie odpowiada, 4 utracone połączenie, niezgodność po "
+            "weryfikacji lub różnice, 5 nie można otworzyć portu, 6 zapisany i zweryfikowany, ale protokołu nie "
+            "zapisano, 130 i 143 przerwany (Ctrl+C, SIGTERM).")
             .arg(QCoreApplication::applicationVersion()));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Pokazuje tę pomoc i kończy program."));
@@ -111,14 +185,16 @@ CliArguments CliArguments::parse(const QStringList &arguments)
         return refuse(QStringLiteral("nieoczekiwany argument \"%1\" (port ze spacją trzeba ująć w cudzysłów: "
                                      "--port \"COM 9\").")
                           .arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption *o : {&port, &read, &write, &compare, &log, &report, &idle, &count}) {
-        if (parser.values(*o).size() > 1)
+    // Flags too: each name of an option counts, as often as it was typed.
+    for (const QCommandLineOption *o :
+         {&port, &read, &write, &compare, &listPorts, &log, &report, &idle, &batch, &count}) {
+        if (parser.optionNames().count(o->names().constFirst()) > 1)
             return refuse(QStringLiteral("opcja --%1 podana więcej niż raz.").arg(o->names().constFirst()));
     }
     const int commands = int(parser.isSet(read)) + int(parser.isSet(write)) + int(parser.isSet(compare));
     if (parser.isSet(listPorts)) {
-        if (commands || parser.isSet(port))
-            return refuse(QStringLiteral("--list-ports nie łączy się z --port, --read, --write ani --compare."));
+        if (parser.optionNames().size() > 1)
+            return refuse(QStringLiteral("--list-ports nie łączy się z żadną inną opcją."));
         out.command = Command::ListPorts;
         return out;
     }
@@ -158,11 +234,9 @@ CliArguments CliArguments::parse(const QStringList &arguments)
     }
     if (parser.isSet(report) && (out.command != Command::Write || out.report.isEmpty()))
         return refuse(QStringLiteral("--report należy do --write i potrzebuje nazwy pliku PDF."));
-    if (!out.report.isEmpty() && (sameFile(out.report, out.file) || (!out.log.isEmpty() && sameFile(out.report, out.log))))
-        return refuse(QStringLiteral("--report nie może wskazywać pliku konfiguracji ani dziennika."));
     if (out.file.isEmpty())
         return refuse(QStringLiteral("podaj nazwę pliku po --%1.").arg(given.names().constFirst()));
-    if (!out.log.isEmpty() && sameFile(out.log, out.file))
-        return refuse(QStringLiteral("--log nie może wskazywać pliku konfiguracji %1.").arg(out.file));
+    if (parser.isSet(log) && out.log.isEmpty())
+        return refuse(QStringLiteral("--log potrzebuje nazwy pliku."));
     return out;
 }

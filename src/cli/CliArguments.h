@@ -26,6 +26,14 @@ struct CliArguments {
     static bool wantsDrawing(int argc, char *argv[]);
     // arguments as main() received them, the program first.
     static CliArguments parse(const QStringList &arguments);
+    // Once the settings file is known: a --log or --report naming the settings
+    // file, the journal, the command's FILE or each other, or an existing file
+    // that is no earlier log of the program (for --report no PDF), is refused as
+    // parse refuses. A link or another spelling of a file is that file.
+    void checkFiles(const QString &settingsFile, const QString &journalFile);
+    // Whether two paths name one file: links followed (to a file not there yet
+    // too), hard links, "..", and letter case where the file system ignores it.
+    static bool sameFile(const QString &a, const QString &b);
 
     // A port as the technician writes it: "COM 9", "COM9", any letter case, 1 to 65535.
     static quint16 portNumber(const QString &text);

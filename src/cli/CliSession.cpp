@@ -407,7 +407,7 @@ int CliSession::failed(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::Silent:
-        printLine(stdout, QStringLiteral("Błąd: moduł nie odpowiada na porcie %1.").arg(m_portEntry));
+        printLine(stdout, QStringLiteral("Błąd: moduł nie odpowiada na porcie %1.").arg(portLabel()));
         m_lastMessage = QStringLiteral("moduł nie odpowiada");
         return finish(ModuleRefused, QString());
     case Outcome::Refused:

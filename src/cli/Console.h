@@ -12,8 +12,15 @@ class QObject;
 // output code page, as Windows console programs write it).
 void printLine(std::FILE *stream, const QString &text);
 
+// Descriptors 0, 1 and 2 that whoever started the program left closed are opened
+// on the null device, before anything else opens a file: otherwise the next file
+// opened (the signals' socket, the port, a log) would take one, and printing
+// would go into it.
+void openStandardStreams();
+
 // A closed pipe on stdout or stderr never stops the program (a write must end
-// with its verification), and each SIGINT or SIGTERM (on Windows Ctrl+C, and
+// with its verification), nor does a file grown to the size limit (the write
+// fails and is said), and each SIGINT or SIGTERM (on Windows Ctrl+C, and
 // Ctrl+Break or the console closing as SIGTERM) reaches onInterrupt with its
 // number, in context's event loop.
 void watchInterruptions(QObject *context, std::function<void(int)> onInterrupt);

@@ -45,6 +45,12 @@ BOOL WINAPI onControl(DWORD event)
 }
 } // namespace
 
+void openStandardStreams()
+{
+    // Nothing to do: a missing standard handle takes no file's place here, and
+    // the C library's writes to it fail quietly.
+}
+
 void watchInterruptions(QObject *context, std::function<void(int)> onInterrupt)
 {
     g_context = context;

@@ -42,6 +42,7 @@ int numberFor(PortNaming &naming, const QString &device)
 
 int main(int argc, char *argv[])
 {
+    openStandardStreams();
     // Qt Gui only for a protocol's drawing; a read or a compare runs on Qt Core alone.
     const bool drawing = CliArguments::wantsDrawing(argc, argv);
     if (drawing)
@@ -52,11 +53,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("veskor-cli"));
     ProgramInfo::loadQtTranslation(*app);
 
-    const CliArguments args = CliArguments::parse(QCoreApplication::arguments());
-    switch (args.command) {
-    case CliArguments::Command::None:
+    CliArguments args = CliArguments::parse(QCoreApplication::arguments());
+    const auto refused = [&args] {
         printLine(stderr, QStringLiteral("veskor-cli: ") + args.error);
         return CliSession::Usage;
+    };
+    switch (args.command) {
+    case CliArguments::Command::None:
+        return refused();
     case CliArguments::Command::Version:
         printLine(stdout, QStringLiteral("Veskor %1").arg(QCoreApplication::applicationVersion()));
         return 0;
@@ -69,6 +73,9 @@ int main(int argc, char *argv[])
 
     const ProgramFolders folders = ProgramFolders::forProgramIn(QCoreApplication::applicationDirPath());
     const QString settings = settingsToRead(folders);
+    args.checkFiles(settings, Journal::pathFor(settings));
+    if (args.command == CliArguments::Command::None)
+        return refused();
     PortNaming naming = PortNaming::fromSettings(settings);
     if (args.command == CliArguments::Command::ListPorts) {
         ProfileFile ini(settings);

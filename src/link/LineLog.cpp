@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Requests and answers that carry the access code, the PIN or the meter password.
@@ -31,22 +33,39 @@ bool LineLog::open(const QString &path, const QString &port)
     m_received = {};
     m_pending.clear();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        std::fprintf(stderr, "veskor: nie można zapisać dziennika linii %s: %s\n", qPrintable(path),
-                     qPrintable(m_file.errorString()));
+    // Private from its first byte: created so, never made so afterwards (a file the
+    // program did not create, a shared one or a terminal, is not its to change).
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        fail();
         return false;
     }
-    // Before the first line. On Windows this only clears the read-only flag; the
-    // user's folders are private there. A folder that keeps no modes (FAT) is no reason to lose the log.
-    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_clock.start();
     m_file.write(QStringLiteral("Veskor %1, dziennik linii\nport: %2\nstart: %3\n")
                      .arg(QStringLiteral(VESKOR_VERSION), port,
                           QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                               .toString(Qt::ISODateWithMs))
                      .toUtf8());
-    m_file.flush();
-    return true;
+    errno = 0;
+    if (!m_file.flush())
+        fail(errno);
+    return m_file.isOpen();
+}
+
+bool LineLog::isLog(const QByteArray &start)
+{
+    static const QRegularExpression heading(QStringLiteral("\\AVeskor [^\\r\\n,]+, dziennik linii\\r?\\n"));
+    return heading.match(QString::fromUtf8(start)).hasMatch();
+}
+
+void LineLog::fail(int systemError)
+{
+    // A write cut short by the system leaves QFile without a reason of its own.
+    const QString why = systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : m_file.errorString();
+    std::fprintf(stderr, "veskor: nie można zapisać dziennika linii %s: %s\n",
+                 qPrintable(QDir::toNativeSeparators(m_file.fileName())), qPrintable(why));
+    std::fflush(stderr);
+    m_file.close(); // what is left unwritten is dropped: nothing more is tried
 }
 
 bool LineLog::openInFolder(const QString &folder, const QString &port)
@@ -68,11 +87,14 @@ void LineLog::write(const char *direction, const QString &text)
 {
     if (!m_file.isOpen())
         return;
-    m_file.write(QStringLiteral("%1 %2 %3\n")
-                     .arg(double(m_clock.nsecsElapsed()) / 1e6, 10, 'f', 1)
-                     .arg(QLatin1String(direction), text)
-                     .toUtf8());
-    m_file.flush(); // a log is for when things go wrong: it must survive them
+    const QByteArray line = QStringLiteral("%1 %2 %3\n")
+                                .arg(double(m_clock.nsecsElapsed()) / 1e6, 10, 'f', 1)
+                                .arg(QLatin1String(direction), text)
+                                .toUtf8();
+    // Flushed at once: a log is for when things go wrong, it must survive them.
+    errno = 0;
+    if (m_file.write(line) != line.size() || !m_file.flush())
+        fail(errno); // a full disk or a size limit: the session goes on without its log
 }
 
 void LineLog::sent(const QByteArray &frame)

@@ -26,8 +26,11 @@ public:
     ~LineLog() override;
 
     // Starts a log in path (the program's version, the port, the time). The log
-    // holds customers' phone numbers: only its owner may read it.
+    // holds customers' phone numbers: a new file is created readable by its owner
+    // only; a file that is already there (an earlier log, a terminal) keeps its mode.
     bool open(const QString &path, const QString &port);
+    // Whether a file starting with these bytes is a log of the program, of any version.
+    static bool isLog(const QByteArray &start);
     // Starts a log of its own in folder (made private when missing), named by the
     // session's start in UTC, and keeps the newest kKept of the folder's logs.
     bool openInFolder(const QString &folder, const QString &port);
@@ -63,6 +66,10 @@ private:
     void write(const char *direction, const QString &text);
     // Received bytes are written an answer a line, however they arrived.
     void flushReceived();
+
+    // Says once on stderr that the log cannot be written (the system's errno, 0
+    // for the file's own reason), and leaves it.
+    void fail(int systemError = 0);
 
     QFile m_file;
     QElapsedTimer m_clock;

@@ -3,6 +3,7 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Puts the open port's line exactly as the module speaks: 4800 baud, 7E1, no flow
@@ -19,6 +20,14 @@ QString apply(QSerialPort &port);
 // administrator may change it, it reads what the FTDI driver is set to. Never
 // fails the opening: returns what the session's log should say of it.
 QString lowerLatency(QSerialPort &port);
+
+#ifdef Q_OS_LINUX
+// What lowerLatency says, asking the driver through getFlags (TIOCGSERIAL's
+// flags; false with errno when the device has no such call) and setFlags
+// (TIOCSSERIAL; false with errno when refused). Apart, so that every answer a
+// driver may give can be tried without one.
+QString latencyNote(const std::function<bool(int &)> &getFlags, const std::function<bool(int)> &setFlags);
+#endif
 
 #ifdef Q_OS_WIN
 // The FTDI driver's LatencyTimer for the port named portName ("COM9") under

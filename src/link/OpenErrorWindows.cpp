@@ -14,20 +14,39 @@ DWORD systemErrorOnOpen(const QString &device)
     CloseHandle(handle); // free again by now: the first failure stands
     return ERROR_SUCCESS;
 }
+
+// "COM12" as the technician knows it, not the device name "\\.\COM12" it is opened by.
+QString shown(const QString &device)
+{
+    return device.startsWith(QLatin1String("\\\\.\\")) ? device.mid(4) : device;
+}
 } // namespace
+
+QString OpenError::noSuchDevice(const QString &device)
+{
+    return QStringLiteral("nie ma portu %1. Sprawdź, czy sonda jest podłączona, i numer portu w Menedżerze "
+                          "urządzeń (Porty (COM i LPT)) albo w veskor-cli --list-ports.")
+        .arg(shown(device));
+}
+
+QString OpenError::alreadyOpen(const QString &device)
+{
+    return QStringLiteral("port %1 jest zajęty przez inny program. Zamknij go (albo w nim port) i spróbuj ponownie.")
+        .arg(shown(device));
+}
 
 QString OpenError::text(QSerialPort::SerialPortError error, const QString &device, const QString &systemText)
 {
     if (error == QSerialPort::DeviceNotFoundError)
-        return noSuchDevice();
+        return noSuchDevice(device);
     switch (systemErrorOnOpen(device)) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-        return alreadyOpen();
+        return alreadyOpen(device);
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-        return noSuchDevice();
+        return noSuchDevice(device);
     default:
         return systemText;
     }

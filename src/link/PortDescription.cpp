@@ -5,7 +5,7 @@
 #include <QSerialPortInfo>
 #include <QStringList>
 
-QString PortDescription::of(const QString &devicePath)
+QString PortDescription::of(const QString &devicePath, const QString &byIdFolder)
 {
     if (devicePath.isEmpty())
         return {};
@@ -21,7 +21,7 @@ QString PortDescription::of(const QString &devicePath)
                      .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
     // The name that stays the same whichever socket the probe is plugged into (Linux).
     const QString device = QFileInfo(devicePath).canonicalFilePath();
-    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    const QDir byId(byIdFolder);
     for (const QFileInfo &link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
         if (!device.isEmpty() && link.canonicalFilePath() == device)
             parts << link.absoluteFilePath();

@@ -7,6 +7,7 @@
 // a workshop with several probes can tell them apart. Empty for a port with none.
 namespace PortDescription {
 
-QString of(const QString &devicePath);
+// byIdFolder: where the stable names' links are (another folder in tests, as no USB probe is at hand there).
+QString of(const QString &devicePath, const QString &byIdFolder = QStringLiteral("/dev/serial/by-id"));
 
 } // namespace PortDescription

@@ -53,8 +53,9 @@ void QtSerialPortService::open()
     if (m_open)
         return;
     const QString device = m_naming.devicePath(m_number);
-    if (device.isEmpty())
-        throw SerialPortError(openErrorText(QSerialPort::DeviceNotFoundError, device, QString()));
+    if (device.isEmpty()) // the number stands for no device here: named as the technician chose it
+        throw SerialPortError(
+            openErrorText(QSerialPort::DeviceNotFoundError, QStringLiteral("COM %1").arg(m_number), QString()));
 
     m_port.setPortName(device);
     // Line settings go in before open(): a pseudo-terminal cannot report 7E1 back.

@@ -2,12 +2,19 @@
 
 #include "ProfileFile.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextDocument>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 QString cell(const QString &text)
@@ -85,21 +92,63 @@ QString html(const Content &c)
 
 bool write(const QString &path, const Content &content, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QPdfWriter pdf(path);
+    const auto fail = [&](const QString &why) {
+        *error = QStringLiteral("nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return false;
+    };
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return fail(QStringLiteral("nie można utworzyć folderu %1")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    // Drawn in memory first: QFile takes a write cut short by the system (a size
+    // limit) for a whole one, so the file gets the page in one write that is counted.
+    QBuffer drawn;
+    drawn.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&drawn);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     pdf.setTitle(QStringLiteral("Protokół konfiguracji modułu %1").arg(content.entry.serial));
     pdf.setCreator(QStringLiteral("Veskor " VESKOR_VERSION));
+    // Laid out and drawn as QTextDocument::print would (in the writer's units, 2 cm
+    // inside its margins, numbered pages), but with a painter whose failures are seen.
     QTextDocument document;
+    document.documentLayout()->setPaintDevice(&pdf);
     // A font with Polish letters, embedded by the writer.
     document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     document.setHtml(html(content));
-    document.print(&pdf);
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
-        *error = QStringLiteral("nie można zapisać pliku %1").arg(QDir::toNativeSeparators(path));
-        return false;
+    const qreal margin = 2 / 2.54 * pdf.logicalDpiY();
+    const QSizeF page = pdf.pageLayout().paintRectPixels(pdf.resolution()).size();
+    const QSizeF body = page - QSizeF(2 * margin, 2 * margin);
+    document.setPageSize(body);
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return fail(QStringLiteral("nie można rysować w pliku PDF"));
+    painter.setFont(document.defaultFont());
+    const QPointF number(page.width() - margin,
+                         page.height() - margin + painter.fontMetrics().ascent() + 5 * pdf.logicalDpiY() / 72.0);
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0 && !pdf.newPage())
+            return fail(QStringLiteral("nie można dodać strony"));
+        painter.save();
+        painter.translate(margin, margin - i * body.height());
+        document.drawContents(&painter, QRectF(QPointF(0, i * body.height()), body));
+        painter.restore();
+        const QString text = QString::number(i + 1);
+        painter.drawText(number - QPointF(painter.fontMetrics().horizontalAdvance(text), 0), text);
     }
+    if (!painter.end())
+        return fail(QStringLiteral("nie można dokończyć pliku PDF"));
+    // Into a file of its own beside the target, put in its place only once
+    // complete: a failure leaves no cut PDF, and an earlier one as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    errno = 0;
+    if (file.write(drawn.data()) != drawn.data().size()) {
+        const int systemError = errno;
+        return fail(systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : file.errorString());
+    }
+    if (!file.commit())
+        return fail(file.errorString());
     return true;
 }
 

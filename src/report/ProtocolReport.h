@@ -24,7 +24,8 @@ struct Content {
 
 // The page's text, as HTML (also what a test reads back from the PDF).
 QString html(const Content &content);
-// Writes the page to path; false with *error when it cannot be written.
+// Writes the page to path, whole or not at all: false with *error (in the
+// technician's words) when it cannot be written, and path as it was before.
 bool write(const QString &path, const Content &content, QString *error);
 
 // "Protokoły" beside the configurations folder, and a page's name in it.

@@ -4,11 +4,20 @@
 #include "SimulatedSession.h"
 #include "TestFiles.h"
 
+#include "Journal.h"
+#include "ProtocolReport.h"
+
 #include <QDir>
 #include <QOperatingSystemVersion>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSerialPort>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 #include <unistd.h>
 
 #include <functional>
@@ -21,8 +30,12 @@ private:
     SimulatedSession *s = nullptr;
 
     QByteArray out; // the last run's stdout
+    QByteArray err; // and its stderr
     bool m_closedOutput = false;
-    QByteArray m_portsLine; // the settings' [PORTS] line, when not the simulator's own
+    QByteArray m_portsLine;          // the settings' [PORTS] line, when not the simulator's own
+    QByteArray m_main;               // more of the settings' [MAIN]
+    bool m_defaultJournal = false;   // no Journal= in the settings
+    std::function<void()> m_inChild; // done in the child before veskor-cli starts (Unix)
 
     // Runs veskor-cli on the simulator's port (withPort) with arguments; during, if
     // given, acts on the running process.
@@ -32,8 +45,11 @@ private:
         const QString program = s->dir.filePath(QFileInfo(QStringLiteral(VESKOR_CLI_PATH)).fileName());
         if (!QFile::exists(program))
             QFile::copy(QStringLiteral(VESKOR_CLI_PATH), program);
-        writeFile(s->dir.filePath("QOVMS.ini"), "[PORTS]\r\n" + (m_portsLine.isEmpty() ? s->sim.portsLine() : m_portsLine) + "\r\n[MAIN]\r\nJournal=" +
-                                                    QFile::encodeName(file("dziennik.csv")) + "\r\n");
+        writeFile(
+            s->dir.filePath("QOVMS.ini"),
+            "[PORTS]\r\n" + (m_portsLine.isEmpty() ? s->sim.portsLine() : m_portsLine) + "\r\n[MAIN]\r\n" +
+                (m_defaultJournal ? QByteArray() : "Journal=" + QFile::encodeName(file("dziennik.csv")) + "\r\n") +
+                m_main);
         QProcess p;
 #ifdef Q_OS_UNIX
         if (m_closedOutput) // as "veskor-cli ... | head -1" leaves it: whatever it prints goes nowhere
@@ -42,6 +58,8 @@ private:
                 if (::pipe(fds) == 0 && ::close(fds[0]) == 0 && ::dup2(fds[1], 1) == 1)
                     ::dup2(fds[1], 2);
             });
+        else if (m_inChild)
+            p.setChildProcessModifier(m_inChild);
 #endif
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PATH", QDir::toNativeSeparators(QFileInfo(QStringLiteral(VESKOR_CLI_PATH)).absolutePath()) +
@@ -56,6 +74,7 @@ private:
         if (finished.isEmpty() && !finished.wait(60000)) // it may have ended while during() waited
             return -1;
         out = p.readAllStandardOutput();
+        err = p.readAllStandardError();
         qInfo("%s", out.constData());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
@@ -72,6 +91,13 @@ private:
 private slots:
     void init()
     {
+        // A row that failed half-way leaves nothing to the next.
+        out.clear();
+        err.clear();
+        m_closedOutput = m_defaultJournal = false;
+        m_main.clear();
+        m_portsLine.clear();
+        m_inChild = {};
         s = new SimulatedSession;
         QVERIFY(s->startSimulator());
     }
@@ -335,7 +361,6 @@ private slots:
                 s->sim.setRegister("G00", "40012346");
         };
         QCOMPARE(cli({"--write", file("wzor.qovsms"), "--batch", "--count", "2"}, true, during), exitCode);
-        m_portsLine.clear();
         QVERIFY(out.contains("Zapisane i zweryfikowane: " + summary.toUtf8()));
         QCOMPARE(rows(), before + (fault == "SIGINT" ? 1 : 2));
         QCOMPARE(out.count("Ponawiam"), fault == "pulled" ? 1 : 0);
@@ -344,42 +369,214 @@ private slots:
     }
 
     // Refused whole (status 1, the module never hears a frame), or taken as typed.
+    // In the arguments %1 is the port, %d the test's folder (%n its name), %j the
+    // journal when the settings name none; what is said (stdout and stderr, a
+    // regular expression, %c the port's number) is said exactly once.
     void arguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("said");
         const QString read = QStringLiteral("--read=") + QDir::temp().filePath("veskor-cli-arguments.qovsms");
+        const QString wzor = QStringLiteral("%d/wzor.qovsms");
         const struct {
             const char *name;
             QStringList arguments;
             int exitCode;
-        } rows[] = {{"a port number alone", {"--port", "9", read}, 1},
-                    {"a port beyond 65535", {"--port", "COM 70000", read}, 1},
-                    {"a port number with a leading zero", {"--port", "COM09", read}, 1},
-                    {"an unquoted \"COM 9\"", {"--port", "COM", "9", read}, 1},
-                    {"a word that is no option", {"--port", "%1", "read", read}, 1},
-                    {"an option given twice", {"--port", "%1", "--write", "a", "--write", "b"}, 1},
-                    {"--list-ports with a command", {"--list-ports", "--port", "%1", read}, 1},
-                    {"--log naming the file", {"--port", "%1", "--write", "a", "--log", "./a"}, 1},
-                    {"a port that cannot be opened", {"--port", "COM 200", read}, 5},
-                    {"a read into a missing folder", {"--port", "%1", "--read", "/brak/odczyt.qovsms"}, 2},
-                    {"a port as Windows writes it", {"--port", "%1", read}, 0},
-                    {"a port as a device path", {"--port", "%1", read}, 0}};
+            const char *settings = "";
+            const char *said = "";
+        } rows[] = {
+            {"a port number alone", {"--port", "9", read}, 1},
+            {"a port beyond 65535", {"--port", "COM 70000", read}, 1},
+            {"a port number with a leading zero", {"--port", "COM09", read}, 1},
+            {"a port with a newline after it", {"--port", "%1\n", read}, 1},
+            {"an unquoted \"COM 9\"", {"--port", "COM", "9", read}, 1},
+            {"a word that is no option", {"--port", "%1", "read", read}, 1},
+            {"an option given twice", {"--port", "%1", "--write", "a", "--write", "b"}, 1},
+            {"a port given twice", {"--port", "COM1", "--port", "%1", read}, 1},
+            {"a flag given twice", {"--port", "%1", "--write", wzor, "--batch", "--batch", "--count", "1"}, 1},
+            {"two commands", {"--port", "%1", "--write", wzor, "--read", "%d/b.qovsms"}, 1},
+            {"--list-ports with a command", {"--list-ports", "--port", "%1", read}, 1},
+            {"--list-ports with a port", {"--list-ports", "--port", "%1"}, 1},
+            {"--list-ports with a log", {"--list-ports", "--log", "%d/porty.log"}, 1},
+            {"--list-ports twice", {"--list-ports", "--list-ports"}, 1},
+            {"--idle 0", {"--port", "%1", read, "--idle", "0"}, 1},
+            {"--count 0", {"--port", "%1", "--write", wzor, "--batch", "--count", "0"}, 1},
+            {"--batch with --report", {"--port", "%1", "--write", wzor, "--batch", "--report", "%d/p.pdf"}, 1},
+            {"--log naming the file", {"--port", "%1", "--write", "a", "--log", "./a"}, 1},
+            {"--log naming a link to the file",
+             {"--port", "%1", "--write", wzor, "--log", "%d/link-wzor"},
+             1,
+             "",
+             "--log nie mo.+ pliku konfiguracji"},
+            {"--log naming a link to the file a read makes",
+             {"--port", "%1", "--read", "%d/nowy.qovsms", "--log", "%d/link-nowy"},
+             1},
+            {"--log naming the settings file", {"--port", "%1", read, "--log", "%d/QOVMS.ini"}, 1, "", "pliku ustawie"},
+            {"--log naming the journal", {"--port", "%1", read, "--log", "%d/./dziennik.csv"}, 1, "", "dziennika prac"},
+            {"--log naming the default journal", {"--port", "%1", read, "--log", "%j"}, 1, "", "dziennika prac"},
+            {"--report naming the journal", {"--port", "%1", "--write", wzor, "--report", "%d/dziennik.csv"}, 1},
+            {"--log and --report naming one file",
+             {"--port", "%1", "--write", wzor, "--log", "%d/p.pdf", "--report", "%d/../%n/p.pdf"},
+             1},
+            {"--log over a file that is no log",
+             {"--port", "%1", read, "--log", "%d/notatki.txt"},
+             1,
+             "",
+             "nie jest dziennikiem linii"},
+            {"--report over a file that is no PDF",
+             {"--port", "%1", "--write", wzor, "--report", "%d/notatki.txt"},
+             1,
+             "",
+             "nie jest plikiem PDF"},
+            {"--log over an earlier log, which keeps its mode", {"--port", "%1", read, "--log", "%d/stary.log"}, 0},
+            {"--list-ports without detection",
+             {"--list-ports"},
+             0,
+             "DetectCOM=0\r\n",
+             "(?m)^COM 1\t.*\n(?:COM (?:[2-9]|1[0-5])\t.*\n){14}COM 16\t"},
+            {"--list-ports with detection, the mapped device",
+             {"--list-ports"},
+             0,
+             "",
+             "(?m)\\A(?![\\s\\S]*COM 16\t)[\\s\\S]*?^COM %c\t"},
+            {"a port that cannot be opened", {"--port", "COM 200", read}, 5, "", "COM ?200\\. Sprawd"},
+            {"the highest port", {"--port", "COM65535", read}, 5},
+            {"a port another program holds", {"--port", "%1", read}, 5, "", "jest zaj.t. przez inny program"},
+            {"a device that is not there",
+             {"--port", "/dev/ttyNIEMA", read},
+             5,
+             "",
+             "nie ma urz.dzenia /dev/ttyNIEMA\\. Sprawd"},
+            {"a read into a missing folder", {"--port", "%1", "--read", "/brak/odczyt.qovsms"}, 2},
+            {"a port as Windows writes it", {"--port", "%1", read}, 0},
+            {"a port as a device path", {"--port", "%1", read}, 0},
+            {"stdout and stderr closed", {"--port", "%1", read}, 0},
+            {"a log beyond the file size limit",
+             {"--port", "%1", read, "--log", "%d/duzy.log"},
+             0,
+             "",
+             "dziennika linii"}};
         for (const auto &r : rows)
-            QTest::newRow(r.name) << r.arguments << r.exitCode;
+            QTest::newRow(r.name) << r.arguments << r.exitCode << QByteArray(r.settings) << QString::fromUtf8(r.said);
     }
     void arguments()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, said);
         const QString row = QString::fromLatin1(QTest::currentDataTag());
         if (row.contains("device") && !PortNaming::acceptsDevicePaths())
             QSKIP("ports are COM numbers only here");
+#ifndef Q_OS_UNIX
+        if (row.contains("link") || row.contains("closed") || row.contains("limit"))
+            QSKIP("links, descriptors and size limits are Unix's");
+        if (row.contains("holds"))
+            QSKIP("Wine, where these tests run, lets two programs open one port");
+#endif
         const QString port = row.contains("Windows")  ? QStringLiteral("com%1").arg(s->sim.comNumber())
                              : row.contains("device") ? QString::fromLatin1(s->sim.portsLine().split('=').last())
                                                       : QStringLiteral("COM %1").arg(s->sim.comNumber());
-        QCOMPARE(cli(arguments.replaceInStrings("%1", port), false), exitCode);
-        QCOMPARE(s->sim.requestCodes().isEmpty(), exitCode != 0);
+        // Files a row may name: a template, links to it and to a file not there yet, a
+        // file of someone else's and an earlier log that others may read.
+        QVERIFY(ConfigurationFile::save(file("wzor.qovsms"), emptyConfiguration()));
+        QFile::link(file("wzor.qovsms"), file("link-wzor"));
+        QFile::link(file("nowy.qovsms"), file("link-nowy"));
+        writeFile(file("notatki.txt"), "notatki\n");
+        writeFile(file("stary.log"), "Veskor 02.00, dziennik linii\nport: COM 9\n");
+        const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QFile::setPermissions(file("stary.log"), shared);
+        m_main = settings;
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore =
+            qScopeGuard([&] { dataHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", dataHome); });
+        m_defaultJournal = row.contains("default journal");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(file("dane"))); // never the user's own
+        QSerialPort held(s->sim.portsLine().isEmpty() ? QStringLiteral("COM%1").arg(s->sim.comNumber())
+                                                      : QString::fromLatin1(s->sim.portsLine().split('=').last()));
+        if (row.contains("holds"))
+            QVERIFY(held.open(QIODevice::ReadWrite));
+#ifdef Q_OS_UNIX
+        if (row.contains("closed"))
+            m_inChild = [] {
+                ::close(1);
+                ::close(2);
+            };
+        if (row.contains("limit"))
+            m_inChild = [] {
+                const rlimit limit{1024, RLIM_INFINITY}; // the read's file and the journal fit, its log does not
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            };
+#endif
+        const QString folder = s->dir.path();
+        arguments.replaceInStrings("%1", port).replaceInStrings("%d", folder);
+        arguments.replaceInStrings("%n", QFileInfo(folder).fileName()).replaceInStrings("%j", Journal::pathFor({}));
+        QCOMPARE(cli(arguments, false), exitCode);
+        QCOMPARE(s->sim.requestCodes().isEmpty(), exitCode != 0 || arguments.contains("--list-ports"));
+        if (!said.isEmpty()) {
+            const QRegularExpression pattern(said.replace("%c", QString::number(s->sim.comNumber())));
+            const QString text = QString::fromLocal8Bit(out + err);
+            QVERIFY2(pattern.isValid(), qPrintable(pattern.errorString()));
+            int times = 0;
+            for (const QRegularExpressionMatch &m : pattern.globalMatch(text))
+                times += m.hasMatch();
+            QVERIFY2(times == 1, qPrintable(text));
+        }
+        if (row.contains("keeps its mode") &&
+            QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows)
+            QCOMPARE(QFile::permissions(file("stary.log")) & 0xf0ff, shared); // owner, group, others
+    }
+
+    // A protocol is written whole or not at all: an earlier file stays as it was,
+    // nothing cut is left beside it, and the reason is given.
+    void aProtocolIsWrittenWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("sizeLimit"); // bytes a file may grow to, 0: no limit
+        QTest::addColumn<bool>("written");
+        QTest::newRow("over an earlier one") << "stary.pdf" << 0 << true;
+        QTest::newRow("beyond the file size limit") << "stary.pdf" << 8192 << false;
+        QTest::newRow("into a folder where a file is") << "stary.pdf/nowy.pdf" << 0 << false;
+    }
+    void aProtocolIsWrittenWholeOrNotAtAll()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, sizeLimit);
+        QFETCH(bool, written);
+        const QByteArray earlier("%PDF-1.4 an earlier protocol\n");
+        writeFile(file("stary.pdf"), earlier);
+        ProtocolReport::Content content;
+        content.entry.serial = QStringLiteral("40012345");
+        content.written = emptyConfiguration();
+        QString error;
+        bool saved = false;
+#ifdef Q_OS_UNIX
+        if (sizeLimit) { // as "ulimit -f" leaves veskor-cli: a write beyond fails, no signal ends it
+            const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+            rlimit before{};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            const rlimit limit{rlim_t(sizeLimit), before.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            saved = ProtocolReport::write(s->dir.filePath(path), content, &error);
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, ignored);
+        } else
+#endif
+        {
+            if (sizeLimit)
+                QSKIP("no size limits here");
+            saved = ProtocolReport::write(s->dir.filePath(path), content, &error);
+        }
+        QCOMPARE(saved, written);
+        QCOMPARE(QDir(s->dir.path()).entryList({"stary.pdf*", "nowy.pdf*"}, QDir::Files).size(), 1);
+        if (written) {
+            QVERIFY(readFile(file("stary.pdf")).startsWith("%PDF-") && readFile(file("stary.pdf")).endsWith("%%EOF\n"));
+        } else {
+            QCOMPARE(readFile(file("stary.pdf")), earlier);
+            QVERIFY2(error.startsWith(QStringLiteral("nie można zapisać pliku ")), qPrintable(error));
+        }
     }
 
     // Private, named by UTC, and rotation touches no file but the program's own logs.

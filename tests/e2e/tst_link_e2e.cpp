@@ -1,5 +1,6 @@
 #include "Frames.h"
 #include "ModuleSimulator.h"
+#include "OpenError.h"
 #include "ScriptedDialogs.h"
 #include "Termination.h"
 #include "uMain.h"
@@ -180,7 +181,7 @@ private slots:
             QSKIP("this machine has /dev/ttyS15");
         QTest::mouseClick(polacz(), Qt::LeftButton);
         QCOMPARE(dialogs->shown.size(), 1);
-        QCOMPARE(dialogs->shown[0].text, QStringLiteral("Błąd: ie_BadId - Specified comport doesn't exist"));
+        QCOMPARE(dialogs->shown[0].text, "Błąd: " + OpenError::noSuchDevice("/dev/ttyS15")); // veskor-cli's words
         QCOMPARE(form->statusText(), QStringLiteral("Status: Port zamknięty"));
         QVERIFY(polacz()->isEnabled());
     }

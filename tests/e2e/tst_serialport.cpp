@@ -1,8 +1,11 @@
+#include "ControlServer.h"
 #include "ModuleSimulator.h"
 #include "QtSerialPortService.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The real port service on a pseudo-terminal: what the link engine relies on.
@@ -95,29 +98,71 @@ private slots:
     {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("atOnce");
-        QTest::newRow("fewer than a packet: at the timer") << 5 << 0;
-        QTest::newRow("more than a packet: the packet at once, the rest at the timer") << 70 << 62;
+        QTest::addColumn<bool>("later"); // after the timer ran out for a byte before them
+        QTest::newRow("fewer than a packet: at the timer") << 5 << 0 << false;
+        QTest::newRow("more than a packet: the packet at once, the rest at the timer") << 70 << 62 << false;
+        QTest::newRow("after the timer ran out: at a timer of their own") << 5 << 0 << true;
     }
     void anAdapterHoldsBytesUntilItsTimerOrAFullPacket()
     {
         QFETCH(int, bytes);
         QFETCH(int, atOnce);
+        QFETCH(bool, later);
         sim->setAdapterLatency(1500);
         port->open(); // a pseudo-terminal refuses low latency: it opens and runs as before
         QVERIFY2(port->adapterNote().contains("nie pozwala"), qPrintable(port->adapterNote()));
-        QElapsedTimer clock;
-        clock.start();
-        sim->inject(QByteArray(bytes, 'x'));
         QByteArray got;
         const auto take = [&] {
             while (port->charReady())
                 got += port->getChar();
             return got.size();
         };
+        if (later) {
+            sim->inject("y");
+            QTRY_COMPARE_WITH_TIMEOUT(take(), 1, 5000);
+            got.clear();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        sim->inject(QByteArray(bytes, 'x'));
         QTest::qWait(300);
         QCOMPARE(take(), atOnce);
         QTRY_COMPARE_WITH_TIMEOUT(take(), bytes, 5000);
         QVERIFY(clock.elapsed() >= 1400);
+    }
+
+    // The Windows tests' simulator does what its control port is told.
+    void theControlPortSetsTheSimulator_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("echoed");
+        QTest::newRow("echo on") << QByteArray("echo 1") << QByteArray("ok") << true;
+        QTest::newRow("echo off") << QByteArray("echo 0") << QByteArray("ok") << false;
+        QTest::newRow("a malformed one") << QByteArray("echo tak") << QByteArray("err malformed: echo tak") << false;
+    }
+    void theControlPortSetsTheSimulator()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, echoed);
+        QTemporaryDir dir;
+        ControlServer server(dir.filePath("sonda"));
+        QString error;
+        QVERIFY2(server.listen(0, &error), qPrintable(error));
+        QTcpSocket control;
+        control.connectToHost(QHostAddress::LocalHost, server.port());
+        control.write(command + '\n');
+        QTRY_VERIFY(control.canReadLine());
+        QCOMPARE(control.readLine().trimmed(), answer);
+        QtSerialPortService line(PortNaming({{5, dir.filePath("sonda")}}));
+        line.setComNumber(5);
+        line.open();
+        const QByteArray request("\x01GE0\x02\x04");
+        line.putString(request);
+        QByteArray got;
+        QTRY_VERIFY((got += line.charReady() ? QByteArray(1, line.getChar()) : QByteArray()).endsWith(")\x04"));
+        QCOMPARE(got.startsWith(request), echoed);
     }
 
     void everyErrorWhileOpenIsALoss_data()

@@ -1,10 +1,16 @@
+#include "LineSetup.h"
+#include "PortDescription.h"
 #include "PortNaming.h"
 #include "ProfileFile.h"
 #include "QtSerialPortService.h"
+#include "TestFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <linux/serial.h>
 #include <sys/stat.h>
 
 // What only Linux does: device names by convention, permissions on devices.
@@ -53,7 +59,8 @@ private slots:
     void openFailuresAreWordedForTheTechnician()
     {
         QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::DeviceNotFoundError, "/dev/ttyS9", "x"),
-                 QStringLiteral("ie_BadId - Specified comport doesn't exist"));
+                 QStringLiteral("nie ma urządzenia /dev/ttyS9. Sprawdź, czy sonda jest podłączona, i numer portu "
+                                "(veskor-cli --list-ports pokazuje porty i ich urządzenia)."));
         QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::OpenError, "/dev/ttyS9", "Input/output error"),
                  QStringLiteral("Input/output error"));
 
@@ -64,10 +71,61 @@ private slots:
         f.close();
         // The device is there and we may use it: someone else holds it.
         QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::PermissionError, device, "x"),
-                 QStringLiteral("ie_Open - device already open"));
+                 QStringLiteral("urządzenie %1 jest zajęte przez inny program. Zamknij go (albo w nim port) i "
+                                "spróbuj ponownie.")
+                     .arg(device));
         const QString denied =
             QtSerialPortService::openErrorText(QSerialPort::PermissionError, dir.filePath("missing"), "x");
         QVERIFY(denied.contains("dialout"));
+    }
+
+    // What the log says of the adapter's latency, for each answer a driver may give.
+    void theAdapterLatencyIsAskedLowOnce_data()
+    {
+        QTest::addColumn<int>("flags"); // -1: no TIOCGSERIAL
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("a pseudo-terminal") << -1 << false << "nie pozwala go zmienić" << -1;
+        QTest::newRow("already low") << int(ASYNC_LOW_LATENCY) << false << "już ustawione" << -1;
+        QTest::newRow("asked low") << 0x40 << false << "niskie (ASYNC_LOW_LATENCY ustawione)"
+                                   << int(0x40 | ASYNC_LOW_LATENCY);
+        QTest::newRow("refused") << 0 << true << "odmówił niskiego" << int(ASYNC_LOW_LATENCY);
+    }
+    void theAdapterLatencyIsAskedLowOnce()
+    {
+        QFETCH(int, flags);
+        QFETCH(bool, refused);
+        QFETCH(QString, note);
+        QFETCH(int, asked);
+        int set = -1;
+        const QString said = LineSetup::latencyNote(
+            [&](int &f) {
+                f = flags;
+                errno = ENOTTY;
+                return flags >= 0;
+            },
+            [&](int f) {
+                set = f;
+                errno = EPERM;
+                return !refused;
+            });
+        QVERIFY2(said.startsWith("opóźnienie adaptera: ") && said.contains(note), qPrintable(said));
+        QCOMPARE(set, asked);
+    }
+
+    // The probe's stable name beside its entry, however the device is spelled.
+    void aProbeIsNamedByItsByIdLink()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("ttyUSB0"), {});
+        writeFile(dir.filePath("ttyUSB1"), {});
+        QDir(dir.path()).mkdir("by-id");
+        const QString probe = dir.filePath("by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        QVERIFY(QFile::link(dir.filePath("ttyUSB0"), probe));
+        QVERIFY(QFile::link(dir.filePath("ttyUSB1"), dir.filePath("by-id/usb-inna-sonda")));
+        const QString said = PortDescription::of(dir.filePath("by-id/../ttyUSB0"), dir.filePath("by-id"));
+        QVERIFY2(said.contains(probe) && !said.contains("inna"), qPrintable(said));
     }
 };
 

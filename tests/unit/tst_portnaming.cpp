@@ -39,7 +39,8 @@ private slots:
             port.open();
             QFAIL("open() succeeded");
         } catch (const SerialPortError &e) {
-            QCOMPARE(e.message(), QStringLiteral("ie_BadId - Specified comport doesn't exist"));
+            // The port as the technician chose it, and what to check.
+            QVERIFY2(e.message().contains("200. Sprawdź, czy sonda jest podłączona"), qPrintable(e.message()));
         }
         QVERIFY(!port.isOpen());
         QCOMPARE(opened.count(), 0);

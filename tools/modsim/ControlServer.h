@@ -19,6 +19,8 @@ public:
     ControlServer(QString linkPath, QObject *parent = nullptr);
 
     bool listen(quint16 port, QString *error);
+    // The port it listens on (listen(0) takes any free one).
+    quint16 port() const { return m_server.serverPort(); }
 
 private:
     QByteArray run(const QList<QByteArray> &words);
