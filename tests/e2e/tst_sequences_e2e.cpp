@@ -129,7 +129,8 @@ private slots:
             QProcess text;
             text.start("pdftotext", {pdf, "-"});
             QVERIFY(text.waitForFinished());
-            const QString page = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            // Searchable as it is: no ligature stands for the "fi" of "konfiguracji".
+            const QString page = QString::fromUtf8(text.readAllStandardOutput());
             QVERIFY2(page.contains("Protokół konfiguracji modułu") && page.contains("Książka telefoniczna") &&
                          page.contains(form->engine()->fingerprint(form->Ustawienie)) && page.contains("ustawiony") &&
                          page.contains("+48600700800") && !page.contains("4321") && !page.contains("a~ {}"), qPrintable(page));

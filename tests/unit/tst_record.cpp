@@ -1,12 +1,15 @@
 #include "ConfigurationFile.h"
 #include "IntegerText.h"
 #include "Journal.h"
+#include "ProtocolReport.h"
 #include "TUstawienie.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -223,6 +226,64 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QByteArray, written);
         QCOMPARE(Journal::csvRow({field, "x"}), written + ";x\r\n");
+    }
+
+    // The protocol stays in its folder: its name keeps the serial number's letters and
+    // digits only (it comes from the module), then the local date and time.
+    void theProtocolStaysInItsFolder_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a serial number") << "40012345" << "40012345-20260307-094105.pdf";
+        QTest::newRow("two folders up") << "../../zz" << "zz-20260307-094105.pdf";
+        QTest::newRow("a folder of its own") << "x/y" << "xy-20260307-094105.pdf";
+        QTest::newRow("Windows separators and a drive") << "C:\\..\\" << "C-20260307-094105.pdf";
+        QTest::newRow("nothing of it left") << "../" << "modul-20260307-094105.pdf";
+    }
+    void theProtocolStaysInItsFolder()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, name);
+        QCOMPARE(ProtocolReport::fileName(serial, QDateTime(QDate(2026, 3, 7), QTime(9, 41, 5))), name);
+    }
+
+    // The page as a supervisor files it: the time with its offset, the program, the rights
+    // in the window's words, the secrets a latched module is sent only as set, signatures.
+    void theProtocolIsADocument_data()
+    {
+        QTest::addColumn<bool>("latched");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList always = {"Data i czas2026-03-07T09:41:05+01:00", "ProgramVeskor 02.01", "PINustawiony",
+                                    "C – zezwól na otrzymanie SMS po połączeniu, S – uwzględnij w harmonogramie",
+                                    "Podpis technika", "Podpis odbiorcy", "3+48700100200taknie"};
+        QTest::newRow("a latched module")
+            << true << always + QStringList{"Kod autoryzacyjnyustawiony", "Hasło do licznikaustawione",
+                                            "L – zezwól na sterowanie wyłącznikiem mocy", "3+48700100200taknietak"}
+            << QStringList{"7315", "hasło"};
+        QTest::newRow("another module") << false << always << QStringList{"Kod autoryzacyjny", "Hasło", "L – "};
+    }
+    void theProtocolIsADocument()
+    {
+        QFETCH(bool, latched);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, absent);
+        ProtocolReport::Content c;
+        c.entry.start = QDateTime(QDate(2026, 3, 7), QTime(9, 41, 5), QTimeZone(3600));
+        c.entry.program = QStringLiteral("Veskor 02.01");
+        c.written = distinctRecord();
+        c.written.C[2] = true;
+        c.written.S[2] = false;
+        c.written.L[2] = true;
+        c.written.Telefony[2].setText("+48700100200");
+        c.traits = {8, latched, latched};
+        c.verified = true;
+        qputenv("TZ", "Europe/Warsaw"); // the page shows local time, as the journal does
+        const QString page = ProtocolReport::html(c).remove(QRegularExpression("<[^>]*>"));
+        for (const QString &text : shown)
+            QVERIFY2(page.contains(text), qPrintable(text + " not in " + page));
+        for (const QString &text : absent)
+            QVERIFY2(!page.contains(text), qPrintable(text + " in " + page));
     }
 
     void savedFileMatchesTheOffsetTable()
