@@ -79,6 +79,9 @@ public:
 signals:
     // A module was identified and accepted.
     void identified();
+    // A module was identified and refused (a firmware this program does not serve),
+    // before the message says so and the port closes.
+    void refused();
 
 private:
     // Reading, writing and verifying (LinkSequences.cpp).

@@ -186,12 +186,14 @@ private slots:
         const auto *differ = form->komunikatForm()->findChild<QLabel *>("LabelRoznice");
         QVERIFY(differ);
         QCOMPARE(differ->text(), QStringLiteral("Różnice: Centrum SMS")); // names, never values
+        const QRect ok = form->komunikatForm()->BitBtnOK->geometry(); // the window grew to hold them
+        QVERIFY(form->komunikatForm()->rect().contains(ok) && differ->geometry().bottom() < ok.top());
         QFile journal(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Veskor/dziennik.csv");
         QVERIFY(journal.open(QIODevice::ReadOnly));
         const QList<QByteArray> rows = journal.readAll().split('\n'); // ..., the read, the write, ""
         const auto n = rows.size();
         QVERIFY2(n >= 4 && rows[n - 3].contains(";40012345;MKV 01.15;odczyt;;") && rows[n - 2].contains(";zapis;;") &&
-                     rows[n - 2].contains(";Niezgodność danych po weryfikacji!;"), rows.join());
+                     rows[n - 2].contains(";niezgodność;") && rows[n - 2].contains(";Centrum SMS;"), rows.join());
         QVERIFY(!form->isEnabled()); // until the message window is closed
         // The editor and the settings keep what was written; the module's answer is only in the read-back.
         QCOMPARE(c<QLineEdit>("EditCentrum")->text(), QStringLiteral("601000999"));
