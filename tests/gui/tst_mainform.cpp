@@ -92,6 +92,8 @@ private slots:
         QTest::newRow("a write broken off after a read")
             << "write pulled" << "|MKV 02.00|zapis|utrata łącza|zapis \\d+ z 23; moduł nieznany; Błąd: odłączony";
         QTest::newRow("a template opened before the module") << "template" << "40012345|MKV 02.00|zapis|powodzenie|";
+        QTest::newRow("a verification read from another module")
+            << "other module" << "40099999|MKV 02.00|zapis|inny moduł|odczytany wcześniej 40012345; różnice: Centrum SMS";
     }
     void everySessionOnThePortLeavesItsRow()
     {
@@ -122,13 +124,17 @@ private slots:
             port->failNextOpen("brak uprawnień");
         form.BitBtnPolaczClick();
         port->pump();
-        if (session == "read closed" || session == "write pulled") {
+        if (session == "read closed" || session == "write pulled" || session == "other module") {
             child<QPushButton>(&form, "BitBtnOdczytLicznik")->click();
             port->pump(session == "read closed" ? 4 : 100);
         }
-        if (session == "write pulled" || session == "template") {
+        if (session == "other module") { // the probe moved on to a module that stores the centre wrongly
+            module.setRegister("G00", "40099999");
+            module.setStoreDifferently("S30");
+        }
+        if (session == "write pulled" || session == "template" || session == "other module") {
             child<QPushButton>(&form, "BitBtnZapisLicznik")->click();
-            port->pump(session == "template" ? 100 : 5);
+            port->pump(session == "write pulled" ? 5 : 100);
         }
         if (session == "pulled" || session == "write pulled")
             port->pullOut("odłączony");
