@@ -130,11 +130,10 @@ QByteArray LineLog::Masker::mask(const QByteArray &bytes)
     out.reserve(bytes.size() + 1);
     for (const char c : bytes) {
         if (state == 3) {
-            const bool ends = (held || heldShown) && c == Frames::EOT;
+            const bool ends = held && c == Frames::EOT;
             if (held)
                 out += ends ? held : '*';
             held = 0;
-            heldShown = false;
             if (ends) {
                 state = 0;
                 out += c;
@@ -164,10 +163,11 @@ QByteArray LineLog::Masker::mask(const QByteArray &bytes)
 
 QByteArray LineLog::Masker::drain()
 {
+    // Written out before its EOT could say whether it ended the frame: the secret goes
+    // on until a bracket and EOT come, hiding more rather than less.
     if (!held)
         return {};
     held = 0;
-    heldShown = true;
     return "*";
 }
 

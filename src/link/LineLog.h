@@ -57,7 +57,6 @@ public:
         int state = 0; // 0 outside a frame, 1 reading the code, 2 after STX, 3 inside a secret payload
         char closer = 0; // the bracket that ends the secret's frame, before its EOT
         char held = 0;   // that bracket inside a secret, shown only if the EOT follows
-        bool heldShown = false; // drained as "*": an EOT next still ends the frame
         QByteArray mask(const QByteArray &bytes);
         // What is still held, as the secret it may be.
         QByteArray drain();

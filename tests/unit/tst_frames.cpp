@@ -179,20 +179,21 @@ private slots:
         QTemporaryDir dir;
         const auto writeLog = [&](const QString &name, const QDateTime &modified) {
             QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1 && f.flush());
             QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
         };
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 10; i < 10 + LineLog::kKept; ++i)
             writeLog(QStringLiteral("veskor-20991231-2359%1-000.log").arg(i), now.addYears(1));
-        writeLog("veskor-20200101-000000-000.log", now.addDays(-1));
+        writeLog("veskor-20200101-000000-000.log", now.addYears(2)); // the last written, whatever its name
         LineLog log;
         QVERIFY(log.openInFolder(dir.path(), "COM 9"));
         log.close("x");
         const QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(left.size(), LineLog::kKept);
-        QVERIFY2(left.first().startsWith(QDateTime::currentDateTimeUtc().toString("'veskor-'yyyyMMdd")), qPrintable(left.first()));
-        QCOMPARE(left.at(1), QStringLiteral("veskor-20991231-235911-000.log"));
+        QCOMPARE(left.first(), QStringLiteral("veskor-20200101-000000-000.log"));
+        QVERIFY2(left.at(1).startsWith(QDateTime::currentDateTimeUtc().toString("'veskor-'yyyyMMdd")), qPrintable(left.at(1)));
+        QCOMPARE(left.at(2), QStringLiteral("veskor-20991231-235912-000.log"));
     }
 
     void versionsCompareByteByByte()

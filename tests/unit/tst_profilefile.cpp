@@ -126,16 +126,18 @@ private slots:
             return "\xff\xfe" + QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
         };
         const QString text = QStringLiteral("[MAIN]\r\nComPort='COM 3'\r\nKto=Łukasz ✓\r\n");
-        const QString added = text + QStringLiteral("DetectCOM=0\r\n");
+        const QString added = text + QStringLiteral("Technik=Łó\r\n");
         const QString who = QStringLiteral("Łukasz ✓");
         QTest::newRow("UTF-16LE") << u16(text) << u16(added) << who;
         QTest::newRow("UTF-16LE, odd length") << u16(text) + 'A' << u16(added) + 'A' << who;
         QTest::newRow("UTF-8") << "\xef\xbb\xbf" + text.toUtf8() << "\xef\xbb\xbf" + added.toUtf8() << who;
         QTest::newRow("UTF-8 without a mark") << text.toUtf8() << added.toUtf8() << who;
         const QByteArray cp1250 = "\xef\xbb\xbf[MAIN]\r\n; \xb3\xf3\xea\r\nComPort='COM 3'\r\n";
-        QTest::newRow("UTF-8 mark, code page 1250") << cp1250 << cp1250 + "DetectCOM=0\r\n" << QString();
+        QTest::newRow("UTF-8 mark, code page 1250") << cp1250 << cp1250 + "Technik=\xa3\xf3\r\n" << QString();
         const QByteArray unmarked = "[MAIN]\r\nComPort='COM 3'\r\nKto=\xa3ukasz\r\n";
-        QTest::newRow("no mark, code page 1250") << unmarked << unmarked + "DetectCOM=0\r\n" << "Łukasz";
+        QTest::newRow("no mark, code page 1250") << unmarked << unmarked + "Technik=\xa3\xf3\r\n" << "Łukasz";
+        const QByteArray ascii = "[MAIN]\r\nComPort='COM 3'\r\n";
+        QTest::newRow("no mark, ASCII") << ascii << ascii + "Technik=\xa3\xf3\r\n" << QString();
     }
     void aMarkedFileKeepsItsEncoding()
     {
@@ -147,7 +149,7 @@ private slots:
         QVERIFY(ini.load());
         QCOMPARE(ini.readString("main", "comport"), QStringLiteral("COM 3"));
         QCOMPARE(ini.readString("main", "kto"), who);
-        ini.writeString("MAIN", "DetectCOM", "0");
+        ini.writeString("MAIN", "Technik", QStringLiteral("Łó"));
         QVERIFY(ini.save());
         QCOMPARE(readFile(path()), after);
     }
