@@ -65,7 +65,7 @@ QString appendAtEnd(QFile &file, const QByteArray &rows)
     // One write: a reader never sees half a row of ours.
     if (file.seek(before) && file.write(bytes) == bytes.size() && file.flush())
         return {};
-    const QString why = file.errorString();
+    QString why = file.errorString();
     file.resize(before);
     return why;
 }
@@ -207,7 +207,7 @@ QString Journal::appendToJournal()
     }
     for (const QByteArray &row : m_unsaved)
         rows += row;
-    if (const QString why = appendAtEnd(journal, rows); !why.isEmpty())
+    if (QString why = appendAtEnd(journal, rows); !why.isEmpty())
         return why;
     m_unsaved.clear();
     // Emptied, never removed: another program may be waiting for its lock to add a row.

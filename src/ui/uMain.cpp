@@ -458,7 +458,7 @@ QString TMainForm::writeProtocol(QString *detail)
     content.written = Ustawienie;
     content.traits = {m_engine->MaxNumbers, m_engine->IsExtendedBook(), m_engine->IsLatch};
     content.verified = true;
-    const QString name = ProtocolReport::fileName(m_entry.serial, m_entry.start);
+    QString name = ProtocolReport::fileName(m_entry.serial, m_entry.start);
     QString error;
     if (ProtocolReport::write(ProtocolReport::folderBeside(m_folders.configurations) + QLatin1Char('/') + name, content,
                               &error))
