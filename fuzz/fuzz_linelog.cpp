@@ -33,7 +33,7 @@ QByteArray lineFrom(const uint8_t *data, size_t size)
 }
 
 // Which bytes are a secret's payload: after SOH, a secret code, STX and an opening
-// bracket, up to the frame's EOT (or the end), less a closing bracket just before it.
+// bracket, up to its closing bracket followed by EOT (an EOT alone included), or the end.
 QByteArray expectedMask(const QByteArray &line)
 {
     QByteArray out = line;
@@ -60,15 +60,13 @@ QByteArray expectedMask(const QByteArray &line)
             continue;
         }
         const qsizetype start = j + 2;
-        const qsizetype eot = line.indexOf(EOT, start);
-        qsizetype end = eot < 0 ? n : eot;
-        if (eot > start && (line[eot - 1] == ')' || line[eot - 1] == ']'))
-            --end;
+        const qsizetype close = line.indexOf((line[j + 1] == '(' ? ")" : "]") + QByteArray(1, EOT), start);
+        const qsizetype end = close < 0 ? n : close;
         for (qsizetype k = start; k < end; ++k)
             out[k] = '*';
-        if (eot < 0)
+        if (close < 0)
             break;
-        i = eot + 1;
+        i = close + 2;
     }
     return out;
 }

@@ -40,9 +40,10 @@ bool CliBatch::reopen()
     return false;
 }
 
-void CliBatch::record(const QString &serial, bool ok, const QString &result)
+void CliBatch::record(const QString &serial, bool ok, const QString &result, Journal::Result word,
+                      const QString &detail)
 {
-    m_session.journal(result);
+    m_session.journal(word, detail);
     printLine(stdout, (serial.isEmpty() ? QStringLiteral("?") : serial) + QStringLiteral("  ") +
                           (ok ? QStringLiteral("zapisany i zweryfikowany") : result));
     std::fputc('\a', stderr); // the bell: the next module, please
@@ -75,7 +76,8 @@ int CliBatch::run(const QString &file, int count)
             if (!sameAsLast(key)) {
                 m_session.clearSilence();
                 m_last = key;
-                record(QString(), false, m_session.lastMessage());
+                record(QString(), false, m_session.lastMessage(), Journal::Result::ModuleRefused,
+                       m_session.lastMessage());
             }
             m_session.pause(kRetryMs);
             nextModule();
@@ -96,13 +98,15 @@ int CliBatch::run(const QString &file, int count)
         m_last = m_session.serial();
         const CliSession::Outcome outcome = m_session.writeModule(fromFile);
         const bool ok = outcome == CliSession::Outcome::Done;
-        record(m_session.serial(), ok, m_session.writeResult(outcome));
-        if (ok) {
-            const QString name = ProtocolReport::fileName(m_session.serial(), m_session.entryStart());
-            if (!m_session.writeProtocol(m_protocols + QLatin1Char('/') + name)) {
-                printLine(stdout, m_session.serial() + QStringLiteral("  protokołu nie zapisano"));
-                m_protocolMissing = true;
-            }
+        bool written = true;
+        if (ok) // before its row, which names it
+            written = m_session.writeProtocol(m_protocols + QLatin1Char('/') +
+                                              ProtocolReport::fileName(m_session.serial(), m_session.entryStart()));
+        record(m_session.serial(), ok, m_session.writeResult(outcome), CliSession::resultOf(outcome),
+               written ? m_session.detailOf(outcome) : QStringLiteral("protokołu nie zapisano"));
+        if (!written) {
+            printLine(stdout, m_session.serial() + QStringLiteral("  protokołu nie zapisano"));
+            m_protocolMissing = true;
         }
         const bool more = count == 0 || m_written + m_failed.size() < count;
         if (more && !m_session.stopped() && !m_session.signalNumber() && m_session.isOpen())

@@ -22,7 +22,7 @@ private:
     // Waits for the port to open again after the probe was pulled; false when interrupted.
     bool reopen();
     // One module met on the probe: refused, written or failed.
-    void record(const QString &serial, bool ok, const QString &result);
+    void record(const QString &serial, bool ok, const QString &result, Journal::Result word, const QString &detail);
     // The module on the probe is the one just done, unless the probe was lifted since.
     bool sameAsLast(const QString &key) const;
     void nextModule();

@@ -36,6 +36,10 @@ CliSession::CliSession(const PortNaming &naming, QString portEntry, QString port
         m_log.note(m_engine.moduleDescription());
         m_loop.quit();
     });
+    connect(&m_engine, &LinkEngine::refused, this, [this] {
+        m_refused = true; // an old firmware: said next, then the port closes
+        m_unanswered = 0;
+    });
     connect(&m_engine, &LinkEngine::serialNumberRead, this, [this] {
         m_serial = m_readBack.Identyfikator.text();
         m_step = Step::Identified;
@@ -101,10 +105,6 @@ void CliSession::showMessage(Message kind, const QString &text)
     if (m_opening) { // told with the port's name, as its own failure
         m_openFailure = text.startsWith(QStringLiteral("Błąd: ")) ? text.mid(6) : text;
         return;
-    }
-    if (m_step == Step::Identifying && kind == Message::Information) {
-        m_refused = true; // an old firmware: the engine closes the port next
-        m_unanswered = 0;
     }
     m_lastMessage = text;
     m_log.note(text);
@@ -195,13 +195,14 @@ void CliSession::beginEntry(const QString &operation, const QString &file)
     m_clock.start();
 }
 
-void CliSession::journal(const QString &result)
+void CliSession::journal(Journal::Result result, const QString &detail)
 {
     m_entry.program = QStringLiteral("veskor-cli %1").arg(QStringLiteral(VESKOR_VERSION));
     m_entry.port = m_portName;
     m_entry.serial = m_serial;
     m_entry.module = m_engine.moduleName();
-    m_entry.result = result;
+    m_entry.result = Journal::resultWord(result);
+    m_entry.detail = detail;
     m_entry.seconds = double(m_clock.elapsed()) / 1000;
     if (!m_journal.append(m_entry))
         printLine(stderr, QStringLiteral("veskor-cli: nie można zapisać dziennika prac %1: %2")
@@ -325,6 +326,47 @@ QString CliSession::writeResult(Outcome outcome) const
     return {};
 }
 
+Journal::Result CliSession::resultOf(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return Journal::Result::Success;
+    case Outcome::Refused: // the module's rules refused the file: nothing was sent
+        return Journal::Result::FileRefused;
+    case Outcome::Silent:
+        return Journal::Result::ModuleSilent;
+    case Outcome::LineLost:
+        return Journal::Result::LineLost;
+    case Outcome::Interrupted:
+        return Journal::Result::Interrupted;
+    case Outcome::Mismatch:
+        return Journal::Result::Mismatch;
+    case Outcome::AnotherModule:
+        return Journal::Result::OtherModule;
+    }
+    return Journal::Result::LineLost;
+}
+
+QString CliSession::detailOf(Outcome outcome) const
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return {};
+    case Outcome::Refused:
+        return m_lastMessage;
+    case Outcome::Mismatch:
+        return m_engine.differences(m_settings, m_readBack).join(QStringLiteral(", "));
+    case Outcome::AnotherModule:
+        return QStringLiteral("weryfikacja odczytała moduł %1 — zapisz oba ponownie").arg(m_readBack.Identyfikator.text());
+    case Outcome::Interrupted:
+        return signalName(m_signal) + QStringLiteral("; ") + partialWrite();
+    case Outcome::Silent:
+    case Outcome::LineLost:
+        return partialWrite();
+    }
+    return {};
+}
+
 CliSession::Outcome CliSession::writeModule(const TUstawienie &what)
 {
     m_settings = what;
@@ -390,7 +432,7 @@ bool CliSession::saveRead(const QString &file)
     return true;
 }
 
-int CliSession::finish(int exit, const QString &ending, const QString &result)
+int CliSession::finish(int exit, const QString &ending, Journal::Result result, const QString &detail)
 {
     QString end = ending.isEmpty() ? (m_lastMessage.isEmpty() ? QStringLiteral("bez błędów") : m_lastMessage) : ending;
     if (m_signal && m_stopped && ending.isEmpty())
@@ -399,7 +441,7 @@ int CliSession::finish(int exit, const QString &ending, const QString &result)
         end += QStringLiteral(" (po %1)").arg(signalName(m_signal));
     endLog(end);
     if (m_entry.start.isValid())
-        journal(result.isEmpty() ? end : result);
+        journal(result, detail.isEmpty() && result != Journal::Result::Success ? end : detail);
     return exit;
 }
 
@@ -409,13 +451,14 @@ int CliSession::failed(Outcome outcome)
     case Outcome::Silent:
         printLine(stdout, QStringLiteral("Błąd: moduł nie odpowiada na porcie %1.").arg(portLabel()));
         m_lastMessage = QStringLiteral("moduł nie odpowiada");
-        return finish(ModuleRefused, QString());
+        return finish(ModuleRefused, QString(), Journal::Result::ModuleSilent);
     case Outcome::Refused:
-        return finish(ModuleRefused, QString());
+        return finish(ModuleRefused, QString(), Journal::Result::ModuleRefused);
     case Outcome::Interrupted:
-        return finish(128 + m_signal, QString());
+        return finish(128 + m_signal, QString(), Journal::Result::Interrupted);
     default: // the port closed under the step
-        return finish(LineLost, m_lastMessage.isEmpty() ? QStringLiteral("połączenie przerwane") : QString());
+        return finish(LineLost, m_lastMessage.isEmpty() ? QStringLiteral("połączenie przerwane") : QString(),
+                      Journal::Result::LineLost);
     }
 }
 
@@ -428,19 +471,17 @@ int CliSession::write(const TUstawienie &fromFile)
     case Outcome::Done:
         break;
     case Outcome::Refused: // nothing was sent
-        return finish(FileRefused, QString());
+        return finish(FileRefused, QString(), Journal::Result::FileRefused);
     case Outcome::Mismatch:
-        printLine(stdout, QStringLiteral("Niezgodność danych po weryfikacji! Różnice: ") +
-                              m_engine.differences(m_settings, m_readBack).join(QStringLiteral(", ")));
-        return finish(LineLost, writeResult(outcome)); // whatever signal came before
+        printLine(stdout, QStringLiteral("Niezgodność danych po weryfikacji! Różnice: ") + detailOf(outcome));
+        return finish(LineLost, writeResult(outcome), resultOf(outcome), detailOf(outcome)); // whatever signal came before
     case Outcome::AnotherModule:
-        return finish(LineLost, writeResult(outcome));
-    case Outcome::Silent:
-        return finish(ModuleRefused, writeResult(outcome));
     case Outcome::LineLost:
-        return finish(LineLost, writeResult(outcome));
+        return finish(LineLost, writeResult(outcome), resultOf(outcome), detailOf(outcome));
+    case Outcome::Silent:
+        return finish(ModuleRefused, writeResult(outcome), resultOf(outcome), detailOf(outcome));
     case Outcome::Interrupted:
-        return finish(128 + m_signal, writeResult(outcome));
+        return finish(128 + m_signal, writeResult(outcome), resultOf(outcome), detailOf(outcome));
     }
     printLine(stdout, QStringLiteral("Programowanie zakończone powodzeniem. Odcisk konfiguracji: ") +
                           m_entry.fingerprint);
@@ -448,9 +489,9 @@ int CliSession::write(const TUstawienie &fromFile)
     if (!m_report.isEmpty() && !writeProtocol(m_report)) {
         // The module is right, the record is not: a script must see the difference.
         printLine(stdout, QStringLiteral("Moduł zapisany i zweryfikowany, ale protokołu nie zapisano."));
-        return finish(ReportMissing, ending, writeResult(outcome));
+        return finish(ReportMissing, ending, Journal::Result::Success, QStringLiteral("protokołu nie zapisano"));
     }
-    return finish(m_signal ? 128 + m_signal : Success, ending, writeResult(outcome));
+    return finish(m_signal ? 128 + m_signal : Success, ending, Journal::Result::Success);
 }
 
 bool CliSession::writeProtocol(const QString &path)
@@ -460,8 +501,10 @@ bool CliSession::writeProtocol(const QString &path)
     content.entry.serial = m_serial;
     content.entry.module = m_engine.moduleName();
     QString error;
-    if (ProtocolReport::write(path, content, &error))
+    if (ProtocolReport::write(path, content, &error)) {
+        m_entry.protocol = QFileInfo(path).fileName();
         return true;
+    }
     printLine(stderr, QStringLiteral("veskor-cli: nie można zapisać protokołu: ") + error);
     return false;
 }
@@ -472,16 +515,16 @@ int CliSession::run(Command command, const QString &file)
     startLog();
     TUstawienie fromFile = emptyConfiguration();
     if (command == Command::Read && !canSave(file))
-        return finish(FileRefused, QString());
+        return finish(FileRefused, QString(), Journal::Result::FileRefused);
     if (command != Command::Read && !loadFile(file, fromFile))
-        return finish(FileRefused, QString());
+        return finish(FileRefused, QString(), Journal::Result::FileRefused);
 
     beginEntry(command == Command::Read    ? QStringLiteral("odczyt")
                : command == Command::Write ? QStringLiteral("zapis")
                                            : QString::fromUtf8("porównanie"),
                file);
     if (!openPort())
-        return finish(PortUnavailable, QString());
+        return finish(PortUnavailable, QString(), Journal::Result::PortUnavailable, m_openFailure);
     if (const Outcome identified = identify(kIdentifyTimeoutMs); identified != Outcome::Done)
         return failed(identified);
     if (command == Command::Write)
@@ -495,19 +538,21 @@ int CliSession::run(Command command, const QString &file)
     m_entry.fingerprint = m_engine.fingerprint(m_readBack);
     printLine(stdout, QStringLiteral("Odcisk konfiguracji modułu: ") + m_entry.fingerprint);
     if (command == Command::Read)
-        return saveRead(file) ? finish(Success, QString(), QStringLiteral("powodzenie")) : finish(FileRefused, QString());
+        return saveRead(file) ? finish(Success, QString(), Journal::Result::Success)
+                              : finish(FileRefused, QString(), Journal::Result::FileRefused);
 
     // What a write of the file would send, against what the module holds.
     Validation::store(Validation::shown(fromFile, traits(m_engine.IsLatch)), traits(m_engine.IsLatch), fromFile);
     const QStringList differences = m_engine.differences(fromFile, m_readBack);
     if (differences.isEmpty()) {
         printLine(stdout, QStringLiteral("Moduł zawiera konfigurację z pliku %1.").arg(QDir::toNativeSeparators(file)));
-        return finish(Success, QStringLiteral("zgodna z plikiem"), QStringLiteral("powodzenie"));
+        return finish(Success, QStringLiteral("zgodna z plikiem"), Journal::Result::Success);
     }
     printLine(
         stdout,
         QStringLiteral("Moduł zawiera inną konfigurację niż plik %1. Różnice:").arg(QDir::toNativeSeparators(file)));
     for (const QString &d : differences)
         printLine(stdout, QStringLiteral("  ") + d);
-    return finish(LineLost, QStringLiteral("różnice: ") + differences.join(QStringLiteral(", ")));
+    return finish(LineLost, QStringLiteral("różnice: ") + differences.join(QStringLiteral(", ")),
+                  Journal::Result::Mismatch, differences.join(QStringLiteral(", ")));
 }

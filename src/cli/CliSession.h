@@ -95,15 +95,18 @@ public:
     Outcome writeModule(const TUstawienie &what);
     // Starts a journal row of one operation on file.
     void beginEntry(const QString &operation, const QString &file);
-    // The journal's row of this operation.
-    void journal(const QString &result);
+    // The journal's row of this operation: one of its result words and what happened in detail.
+    void journal(Journal::Result result, const QString &detail);
     bool writeProtocol(const QString &path);
     // The message of the last refusal or error, as printed.
     QString lastMessage() const { return m_lastMessage; }
     QString serial() const { return m_serial; }
     QString moduleName() const { return m_engine.moduleName(); }
-    // What the journal and the batch's line say of a write's outcome.
+    // What the batch's line and the output say of a write's outcome.
     QString writeResult(Outcome outcome) const;
+    // The journal's word for a write's outcome, and its detail.
+    static Journal::Result resultOf(Outcome outcome);
+    QString detailOf(Outcome outcome) const;
     // The line was silent for 2 s or more while the program polled it (the probe
     // lifted) since clearSilence().
     bool wasSilent() const { return m_silent; }
@@ -123,7 +126,7 @@ private:
     // Runs the event loop until done() or the step fails (idle, port closed, stopped).
     Outcome waitFor(const std::function<bool()> &done, int idleTimeoutMs);
     // Ends the run: the port closed, the log's ending, the journal's row (result, else the ending).
-    int finish(int exit, const QString &ending, const QString &result = QString());
+    int finish(int exit, const QString &ending, Journal::Result result, const QString &detail = QString());
     // A run that ended before anything was written.
     int failed(Outcome outcome);
     int write(const TUstawienie &fromFile);

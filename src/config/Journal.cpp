@@ -1,16 +1,87 @@
 #include "Journal.h"
 
+#include "FileLock.h"
 #include "ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QSysInfo>
 
-Journal::Journal(QString path) : m_path(std::move(path)) {}
+#include <optional>
+
+namespace {
+// Long enough for a share that answers slowly, short enough for a technician to wait.
+constexpr int kLockWaitMs = 10000;
+const QByteArray kMark = "\xef\xbb\xbf";
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// A cell as a spreadsheet should take it: text, whatever it begins with, and no
+// raw control character but the line breaks and TAB that quoting carries.
+QString cellText(const QString &field)
+{
+    QString out;
+    // "=", "+", "-", "@" start a formula, and a spreadsheet skips a TAB or CR before one.
+    if (!field.isEmpty() && QStringView(u"=+-@\t\r").contains(field.front()))
+        out += QLatin1Char('\'');
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || (u >= 0x7f && u <= 0x9f))
+            out += QStringLiteral("<%1>").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Appends rows at the end of a file held locked: an empty one gets the mark and
+// the header first, a last line without its end gets one. On failure the file is
+// cut back to what it was and the system's reason returned.
+QString appendAtEnd(QFile &file, const QByteArray &rows)
+{
+    const qint64 before = file.size();
+    QByteArray bytes;
+    if (before == 0) {
+        bytes = kMark + Journal::csvRow(Journal::header());
+    } else if (file.seek(before - 1)) {
+        const QByteArray last = file.read(1);
+        if (last == "\r")
+            bytes = "\n";
+        else if (last != "\n") // edited by hand: the row goes on a line of its own
+            bytes = "\r\n";
+    }
+    bytes += rows;
+    // One write: a reader never sees half a row of ours.
+    if (file.seek(before) && file.write(bytes) == bytes.size() && file.flush())
+        return {};
+    QString why = file.errorString();
+    file.resize(before);
+    return why;
+}
+
+// The rows of the waiting file, without the mark and header that let a spreadsheet open it.
+QByteArray waitingRows(const QByteArray &bytes)
+{
+    const QByteArray head = kMark + Journal::csvRow(Journal::header());
+    QByteArray rows = bytes.startsWith(head) ? bytes.mid(head.size()) : bytes;
+    if (!rows.isEmpty() && !rows.endsWith('\n'))
+        rows += "\r\n";
+    return rows;
+}
+} // namespace
+
+Journal::Journal(QString path, QString waitingPath) : m_path(std::move(path)), m_waitingPath(std::move(waitingPath)) {}
 
 QString Journal::pathFor(const QString &settingsFile)
 {
@@ -25,6 +96,37 @@ QString Journal::pathFor(const QString &settingsFile)
            QStringLiteral("/Veskor/dziennik.csv");
 }
 
+QString Journal::defaultWaitingPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Veskor/dziennik-oczekujace.csv");
+}
+
+QString Journal::resultWord(Result result)
+{
+    switch (result) {
+    case Result::Success:
+        return QStringLiteral("powodzenie");
+    case Result::Mismatch:
+        return QStringLiteral("niezgodność");
+    case Result::Interrupted:
+        return QStringLiteral("przerwanie");
+    case Result::LineLost:
+        return QStringLiteral("utrata łącza");
+    case Result::ModuleSilent:
+        return QStringLiteral("brak odpowiedzi");
+    case Result::ModuleRefused:
+        return QStringLiteral("moduł odrzucony");
+    case Result::FileRefused:
+        return QStringLiteral("plik odrzucony");
+    case Result::PortUnavailable:
+        return QStringLiteral("port niedostępny");
+    case Result::OtherModule:
+        return QStringLiteral("inny moduł");
+    }
+    return {};
+}
+
 QString Journal::userName()
 {
     QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
@@ -33,34 +135,32 @@ QString Journal::userName()
 
 QStringList Journal::header()
 {
+    // New columns go at the end: rows of an older journal keep their places under its header.
     return {QStringLiteral("Data i czas"), QStringLiteral("Program"), QStringLiteral("Komputer"),
             QStringLiteral("Użytkownik"),  QStringLiteral("Port"),    QStringLiteral("Numer seryjny"),
             QStringLiteral("Moduł"),       QStringLiteral("Operacja"), QStringLiteral("Plik"),
-            QStringLiteral("Odcisk konfiguracji"), QStringLiteral("Wynik"), QStringLiteral("Czas [s]")};
+            QStringLiteral("Odcisk konfiguracji"), QStringLiteral("Wynik"), QStringLiteral("Czas [s]"),
+            QStringLiteral("Szczegóły"),   QStringLiteral("Protokół")};
+}
+
+QString Journal::timeText(const QDateTime &time)
+{
+    // With its offset, so rows from another time zone or across the clock change sort right.
+    const QDateTime local = time.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 QStringList Journal::Entry::fields() const
 {
-    // Local time with its offset, so rows from another time zone or across the clock change sort right.
-    const QDateTime local = start.toLocalTime();
-    return {local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate),
-            program,
-            QSysInfo::machineHostName(),
-            userName(),
-            port,
-            serial,
-            module,
-            operation,
-            file,
-            fingerprint,
-            result,
-            QLocale(QLocale::Polish).toString(seconds, 'f', 1)};
+    return {timeText(start), program,     QSysInfo::machineHostName(), userName(), port, serial, module, operation,
+            file,            fingerprint, result, QLocale(QLocale::Polish).toString(seconds, 'f', 1), detail, protocol};
 }
 
 QByteArray Journal::csvRow(const QStringList &fields)
 {
     QStringList out;
-    for (const QString &f : fields) {
+    for (const QString &field : fields) {
+        const QString f = cellText(field);
         if (f.contains(QLatin1Char(';')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n')) ||
             f.contains(QLatin1Char('\r')))
             out << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -72,35 +172,66 @@ QByteArray Journal::csvRow(const QStringList &fields)
 
 bool Journal::append(const Entry &entry)
 {
-    m_pending << csvRow(entry.fields());
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    // Another program may be appending: wait for it rather than interleave.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(10000)) {
-        m_error = QStringLiteral("dziennik %1 jest zajęty").arg(QDir::toNativeSeparators(m_path));
-        return false;
+    m_unsaved << csvRow(entry.fields());
+    const QString why = appendToJournal();
+    if (why.isEmpty()) {
+        m_error.clear();
+        return true;
     }
-    QFile file(m_path);
-    if (QFileInfo(m_path).exists() && !QFileInfo(m_path).isFile()) {
-        m_error = QStringLiteral("%1 nie jest zwykłym plikiem").arg(QDir::toNativeSeparators(m_path));
-        return false;
+    m_error = keepWaiting() ? QStringLiteral("%1 (wiersze czekają w %2)").arg(why, native(m_waitingPath))
+                            : QStringLiteral("%1 (wiersze czekają w pamięci programu)").arg(why);
+    return false;
+}
+
+QString Journal::appendToJournal()
+{
+    const QFileInfo info(m_path);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("%1 nie jest zwykłym plikiem").arg(native(m_path));
+    QDir().mkpath(info.absolutePath());
+    QFile journal(m_path);
+    if (!journal.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return journal.errorString();
+    const FileLock lock(journal, kLockWaitMs);
+    if (lock.state() == FileLock::State::Busy)
+        return QStringLiteral("dziennik jest zajęty przez inny program dłużej niż %1 s").arg(kLockWaitMs / 1000);
+    // Rows waiting from earlier runs go first; their file stays locked until they are in.
+    QFile waiting(m_waitingPath);
+    std::optional<FileLock> waitingLock;
+    QByteArray rows;
+    if (!samePath(m_waitingPath, m_path) && QFileInfo(m_waitingPath).isFile() &&
+        waiting.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        waitingLock.emplace(waiting, kLockWaitMs);
+        if (waitingLock->state() != FileLock::State::Busy)
+            rows = waitingRows(waiting.readAll());
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        m_error = file.errorString();
+    for (const QByteArray &row : m_unsaved)
+        rows += row;
+    if (QString why = appendAtEnd(journal, rows); !why.isEmpty())
+        return why;
+    m_unsaved.clear();
+    // Emptied, never removed: another program may be waiting for its lock to add a row.
+    if (waitingLock && waitingLock->state() != FileLock::State::Busy)
+        waiting.resize(0);
+    return {};
+}
+
+bool Journal::keepWaiting()
+{
+    if (samePath(m_waitingPath, m_path))
         return false;
-    }
-    const qint64 before = file.size();
-    QByteArray bytes = before == 0 ? "\xef\xbb\xbf" + csvRow(header()) : QByteArray();
-    for (const QByteArray &row : m_pending)
-        bytes += row;
-    // One write: a reader never sees half a row of ours.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        m_error = file.errorString();
-        file.resize(before); // no half row: the rows are kept for the next time
+    QDir().mkpath(QFileInfo(m_waitingPath).absolutePath());
+    QFile waiting(m_waitingPath);
+    if (!waiting.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
-    }
-    m_pending.clear();
-    m_error.clear();
+    const FileLock lock(waiting, kLockWaitMs);
+    if (lock.state() == FileLock::State::Busy)
+        return false;
+    QByteArray rows;
+    for (const QByteArray &row : m_unsaved)
+        rows += row;
+    if (!appendAtEnd(waiting, rows).isEmpty())
+        return false;
+    m_unsaved.clear();
     return true;
 }

@@ -96,8 +96,16 @@ void ProfileFile::parse(const QByteArray &bytes)
             all = Windows1250::decode(bytes.mid(kUtf8Mark.size()));
         }
     } else {
-        m_encoding = Encoding::Windows1250;
-        all = Windows1250::decode(bytes);
+        QStringDecoder utf8(QStringConverter::Utf8);
+        all = utf8(bytes);
+        m_encoding = Encoding::UnmarkedUtf8;
+        // Fewer characters than bytes: some letter took more than one. Anything that
+        // does not come back byte for byte (a code page 1250 letter, a cut-off
+        // sequence) is code page 1250, as the profile functions read it.
+        if (utf8.hasError() || all.size() == bytes.size() || all.toUtf8() != bytes) {
+            m_encoding = Encoding::Windows1250;
+            all = Windows1250::decode(bytes);
+        }
     }
     qsizetype start = 0;
     while (start < all.size()) {
@@ -129,6 +137,8 @@ QByteArray ProfileFile::toBytes() const
         return kUtf16Mark + QStringEncoder(QStringConverter::Utf16LE)(all) + m_oddByte;
     case Encoding::Utf8:
         return kUtf8Mark + all.toUtf8();
+    case Encoding::UnmarkedUtf8:
+        return all.toUtf8();
     case Encoding::MarkedWindows1250:
         return kUtf8Mark + Windows1250::encode(all);
     case Encoding::Windows1250:

@@ -44,9 +44,11 @@ private:
         QString ending; // "\r\n", "\n" or "" for a last line without one
     };
     // How the file was written: code page 1250 (as the profile functions write it,
-    // and every new file), or Notepad's "Unicode" and "UTF-8 with BOM". A UTF-8
-    // mark before text that is not UTF-8 is kept, the text read as code page 1250.
-    enum class Encoding { Windows1250, Utf16LE, Utf8, MarkedWindows1250 };
+    // and every new file), or Notepad's "Unicode", "UTF-8 with BOM" and "UTF-8"
+    // (no mark: taken only when the bytes are valid UTF-8 with a letter beyond
+    // ASCII). A UTF-8 mark before text that is not UTF-8 is kept, the text read as
+    // code page 1250.
+    enum class Encoding { Windows1250, Utf16LE, Utf8, MarkedWindows1250, UnmarkedUtf8 };
     // Refuses anything but a regular file: a FIFO or a device would hang us.
     bool isUsable();
     int sectionLine(const QString &section) const;

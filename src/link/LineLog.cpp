@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,9 +73,9 @@ bool LineLog::openInFolder(const QString &folder, const QString &port)
 {
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const bool opened =
-        open(folder + QLatin1Char('/') + sessionFileName(QDateTime::currentDateTimeUtc()), port);
-    keepNewest(folder, kKept);
+    const QString name = sessionFileName(QDateTime::currentDateTimeUtc());
+    const bool opened = open(folder + QLatin1Char('/') + name, port);
+    keepNewest(folder, kKept, name);
     return opened;
 }
 
@@ -150,17 +151,17 @@ QByteArray LineLog::Masker::mask(const QByteArray &bytes)
     out.reserve(bytes.size() + 1);
     for (const char c : bytes) {
         if (state == 3) {
-            if (held) {
-                out += c == Frames::EOT ? held : '*';
-                held = 0;
-            }
-            if (c == Frames::EOT) {
+            const bool ends = held && c == Frames::EOT;
+            if (held)
+                out += ends ? held : '*';
+            held = 0;
+            if (ends) {
                 state = 0;
                 out += c;
-            } else if (c == ')' || c == ']') {
+            } else if (c == closer) {
                 held = c;
             } else {
-                out += '*';
+                out += '*'; // an EOT alone too: the engine reads on to the bracket
             }
             continue;
         }
@@ -175,6 +176,7 @@ QByteArray LineLog::Masker::mask(const QByteArray &bytes)
                 code += c;
         } else if (state == 2) {
             state = ((c == '(' || c == '[') && isSecret(code)) ? 3 : 0;
+            closer = c == '(' ? ')' : ']';
         }
     }
     return out;
@@ -182,6 +184,8 @@ QByteArray LineLog::Masker::mask(const QByteArray &bytes)
 
 QByteArray LineLog::Masker::drain()
 {
+    // Written out before its EOT could say whether it ended the frame: the secret goes
+    // on until a bracket and EOT come, hiding more rather than less.
     if (!held)
         return {};
     held = 0;
@@ -215,13 +219,21 @@ QString LineLog::printable(const QByteArray &bytes)
     return out;
 }
 
-void LineLog::keepNewest(const QString &folder, int keep)
+void LineLog::keepNewest(const QString &folder, int keep, const QString &current)
 {
     QDir dir(folder);
     static const QRegularExpression own(QStringLiteral("^veskor-\\d{8}-\\d{6}-\\d{3}\\.log$"));
-    // Newest first by name: the names are the sessions' start times in UTC.
-    const QStringList logs = dir.entryList({QStringLiteral("veskor-*.log")}, QDir::Files, QDir::Name | QDir::Reversed)
-                                 .filter(own);
-    for (qsizetype i = keep; i < logs.size(); ++i)
-        dir.remove(logs.at(i));
+    QFileInfoList logs;
+    for (const QFileInfo &log : dir.entryInfoList({QStringLiteral("veskor-*.log")}, QDir::Files)) {
+        if (own.match(log.fileName()).hasMatch() && log.fileName() != current)
+            logs << log;
+    }
+    // Newest first by when they were written, not by name: a name tells the clock of
+    // its session, and a clock once ahead would make every new log the oldest.
+    std::sort(logs.begin(), logs.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+        return ta != tb ? ta > tb : a.fileName() > b.fileName();
+    });
+    for (qsizetype i = qMax(0, current.isEmpty() ? keep : keep - 1); i < logs.size(); ++i)
+        dir.remove(logs.at(i).fileName());
 }

@@ -46,17 +46,20 @@ public:
     static QString printable(const QByteArray &bytes);
     // The name of a log started at utc: veskor-YYYYMMDD-HHMMSS-mmm.log.
     static QString sessionFileName(const QDateTime &utc);
-    // Keeps the newest `keep` of the program's own logs in folder, removing the
-    // oldest; any other file there is left alone.
-    static void keepNewest(const QString &folder, int keep);
+    // Keeps the newest `keep` of the program's own logs in folder by modification
+    // time, removing the oldest; the log `current` (a file name) is always one of
+    // those kept, and any other file there is left alone.
+    static void keepNewest(const QString &folder, int keep, const QString &current = QString());
 
     // Follows frames across the pieces they arrive in, hiding secret payloads.
-    // A secret's payload is hidden up to its frame's EOT, whatever it holds (a
-    // module may hold ")" in a password) and whatever noise arrives inside it.
+    // A secret's payload is hidden up to its frame's end as the engine reads it,
+    // ")" EOT after "(" and "]" EOT after "[", whatever it holds (a module may hold
+    // ")" in a password, noise may bring an EOT), or to the end of what arrived.
     struct Masker {
         QByteArray code;
         int state = 0; // 0 outside a frame, 1 reading the code, 2 after STX, 3 inside a secret payload
-        char held = 0; // a closing bracket inside a secret, shown only if the EOT follows
+        char closer = 0; // the bracket that ends the secret's frame, before its EOT
+        char held = 0;   // that bracket inside a secret, shown only if the EOT follows
         QByteArray mask(const QByteArray &bytes);
         // What is still held, as the secret it may be.
         QByteArray drain();

@@ -248,6 +248,7 @@ void LinkEngine::identificationStep()
     IrDABuffer.clear();
 
     if (DeviceType == dtMKVx && Frames::versionLess(DeviceVersion, "01.12")) {
+        emit refused();
         m_host->showMessage(LinkHost::Message::Information,
                             QStringLiteral("Ta wersja programu nie obsługuje modułów MKV-1/MKV-3 w wersji ") +
                                 QString::fromLatin1(DeviceVersion) + QLatin1Char('.'));

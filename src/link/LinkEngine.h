@@ -85,6 +85,9 @@ signals:
     void identified();
     // The answer to readSerialNumber() arrived.
     void serialNumberRead();
+    // A module was identified and refused (a firmware this program does not serve),
+    // before the message says so and the port closes.
+    void refused();
 
 private:
     // Reading, writing and verifying (LinkSequences.cpp).

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -27,9 +28,24 @@ QString row(const QString &name, const QString &value)
     return QStringLiteral("<tr><td width=\"38%\">%1</td><td><b>%2</b></td></tr>").arg(cell(name), cell(value));
 }
 
-QString secret(bool set)
+// "ustawione" for the password (neuter), "ustawiony" for the PIN and the access code.
+QString secret(bool set, bool neuter = false)
 {
-    return set ? QStringLiteral("ustawiony") : QStringLiteral("brak");
+    return !set ? QStringLiteral("brak") : neuter ? QStringLiteral("ustawione") : QStringLiteral("ustawiony");
+}
+
+QString yesNo(bool yes)
+{
+    return yes ? QStringLiteral("tak") : QStringLiteral("nie");
+}
+
+// A font with Polish letters, embedded by the writer, drawn without ligatures: a
+// search or a copy of the page finds "konfiguracji", not a glyph standing for "fi".
+QFont pageFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"), 10);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
 }
 
 QString schedule(const TUstawienie &u)
@@ -55,38 +71,45 @@ QString html(const Content &c)
     QString out = QStringLiteral("<h2>Protokół konfiguracji modułu</h2><table cellpadding=\"3\">");
     out += row(QStringLiteral("Numer seryjny modułu"), c.entry.serial);
     out += row(QStringLiteral("Moduł (rodzina i wersja)"), c.entry.module);
-    out += row(QStringLiteral("Data i czas"), c.entry.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    out += row(QStringLiteral("Data i czas"), Journal::timeText(c.entry.start));
     out += row(QStringLiteral("Technik"), c.technician);
     out += row(QStringLiteral("Komputer"), c.computer);
+    out += row(QStringLiteral("Program"), c.entry.program.isEmpty() ? QStringLiteral("Veskor " VESKOR_VERSION) : c.entry.program);
     out += row(QStringLiteral("Plik konfiguracji"), c.entry.file.isEmpty() ? QStringLiteral("—") : c.entry.file);
     out += row(QStringLiteral("Odcisk konfiguracji"), c.entry.fingerprint);
     out += QStringLiteral("</table><h3>Zapisana konfiguracja</h3><table cellpadding=\"3\">");
     out += row(QStringLiteral("Centrum SMS"), u.Centrum.text());
     out += row(QStringLiteral("Harmonogram"), schedule(u));
     out += row(QStringLiteral("PIN"), secret(u.Pin.size() > 0));
+    // Only a latched module is sent these.
     if (c.traits.sendsPassword) {
         out += row(QStringLiteral("Kod autoryzacyjny"), secret(u.AccessCode.size() > 0));
-        out += row(QStringLiteral("Hasło do licznika"), secret(!u.MeterPassword.bytes().trimmed().isEmpty()));
+        out += row(QStringLiteral("Hasło do licznika"), secret(!u.MeterPassword.bytes().trimmed().isEmpty(), true));
     }
-    out += QStringLiteral("</table><h3>Książka telefoniczna</h3><table cellpadding=\"3\">"
-                          "<tr><td>Nr</td><td>Numer</td><td>Prawa</td></tr>");
+    // The rights in the window's words and order.
+    const bool power = c.traits.extendedBook;
+    out += QStringLiteral("</table><h3>Książka telefoniczna</h3><p>Prawa numeru: C – zezwól na otrzymanie SMS po "
+                          "połączeniu, S – uwzględnij w harmonogramie");
+    out += power ? QStringLiteral(", L – zezwól na sterowanie wyłącznikiem mocy.</p>") : QStringLiteral(".</p>");
+    out += QStringLiteral("<table cellpadding=\"3\"><tr><td>Nr</td><td>Numer</td><td>C</td><td>S</td>%1</tr>")
+               .arg(power ? QStringLiteral("<td>L</td>") : QString());
     for (int i = 0; i < qBound(0, c.traits.maxNumbers, 16); ++i) {
         if (u.Telefony[i].size() == 0)
             continue;
-        QString rights;
-        rights += u.S[i] ? QStringLiteral("S ") : QString();
-        rights += u.C[i] ? QStringLiteral("C ") : QString();
-        rights += c.traits.extendedBook && u.L[i] ? QStringLiteral("L") : QString();
-        out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                   .arg(i + 1)
-                   .arg(cell(u.Telefony[i].text()), cell(rights.trimmed()));
+        out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td>%5</tr>")
+                   .arg(QString::number(i + 1), cell(u.Telefony[i].text()), yesNo(u.C[i]), yesNo(u.S[i]),
+                        power ? QStringLiteral("<td>%1</td>").arg(yesNo(u.L[i])) : QString());
     }
     out += QStringLiteral("</table>");
-    if (c.traits.extendedBook)
-        out += QStringLiteral("<p>Wyślij SMS na dowolny numer: <b>%1</b></p>").arg(u.AllNumbers ? "tak" : "nie");
+    if (power)
+        out += QStringLiteral("<p>Wyślij SMS na dowolny numer: <b>%1</b></p>").arg(yesNo(u.AllNumbers));
     out += QStringLiteral("<h3>Wynik weryfikacji</h3><p><b>%1</b></p>")
                .arg(c.verified ? QStringLiteral("Zapis zweryfikowany: moduł zawiera zapisaną konfigurację.")
                                : cell(c.entry.result));
+    const QString line = QString(34, QLatin1Char('_'));
+    out += QStringLiteral("<p><br></p><table width=\"100%\" cellpadding=\"3\"><tr><td>Podpis technika</td>"
+                          "<td>Podpis odbiorcy</td></tr><tr><td><br><br>%1</td><td><br><br>%1</td></tr></table>")
+               .arg(line);
     return out;
 }
 
@@ -112,8 +135,7 @@ bool write(const QString &path, const Content &content, QString *error)
     // inside its margins, numbered pages), but with a painter whose failures are seen.
     QTextDocument document;
     document.documentLayout()->setPaintDevice(&pdf);
-    // A font with Polish letters, embedded by the writer.
-    document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    document.setDefaultFont(pageFont());
     document.setHtml(html(content));
     const qreal margin = 2 / 2.54 * pdf.logicalDpiY();
     const QSizeF page = pdf.pageLayout().paintRectPixels(pdf.resolution()).size();
@@ -159,7 +181,13 @@ QString folderBeside(const QString &configurations)
 
 QString fileName(const QString &serial, const QDateTime &time)
 {
-    return QStringLiteral("%1-%2.pdf").arg(serial.isEmpty() ? QStringLiteral("modul") : serial,
+    // The serial number comes from the module: "../x" or "x/y" must not lead out of the folder.
+    QString name;
+    for (const QChar c : serial) {
+        if (c.isLetterOrNumber())
+            name += c;
+    }
+    return QStringLiteral("%1-%2.pdf").arg(name.isEmpty() ? QStringLiteral("modul") : name,
                                            time.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 

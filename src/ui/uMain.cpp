@@ -26,6 +26,9 @@
 #include <QStatusBar>
 #include <QSysInfo>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 const QColor kEditableColour(0xF0, 0xF0, 0xF0);
 
@@ -70,18 +73,29 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
         port->setParent(this);
     m_port = port;
     m_port->setObjectName(QStringLiteral("ApdComPortIrDA"));
-    // Before the engine's own handlers, which already send the first request.
-    connect(m_port, &SerialPort::portOpened, this, &TMainForm::startLineLog);
+    // Before the engine's own handlers, which already send the first request, and
+    // close the port on a loss before its row is written.
+    connect(m_port, &SerialPort::portOpened, this, &TMainForm::startSession);
+    connect(m_port, &SerialPort::deviceLost, this, [this] { m_lineLost = true; });
     m_engine = new LinkEngine(m_port, this, this);
     m_engine->setLineObserver(&m_lineLog);
     connect(m_port, &SerialPort::portClosed, this, &TMainForm::endLineLog);
-    connect(m_engine, &LinkEngine::identified, this, [this] { m_lineLog.note(m_engine->moduleDescription()); });
+    connect(m_engine, &LinkEngine::identified, this, [this] {
+        m_identified = true;
+        m_lineLog.note(m_engine->moduleDescription());
+    });
+    connect(m_engine, &LinkEngine::refused, this, [this] { m_refused = true; });
     m_engine->TimerWatchDog().setObjectName(QStringLiteral("TimerWatchDog"));
 
     m_editor = new ConfigEditor(this);
     m_phoneBook = new PhoneBookEditor(this, m_editor, [this] { return m_engine->MaxNumbers; });
 
     m_view = new ConfigurationView(this);
+    // A right the technician set is theirs, shown or not (see editorSnapshot()).
+    for (int n = 1; n <= 16; ++n)
+        connect(findChild<QCheckBox *>(QStringLiteral("CheckBoxL") + PhoneBookEditor::rowSuffix(n)), &QCheckBox::clicked,
+                this, [this, n] { m_rightTouched[n - 1] = true; });
+    connect(ui->chbAllNumbers, &QCheckBox::clicked, this, [this] { m_anyNumberTouched = true; });
 
     connect(ui->BitBtnPolacz, &QPushButton::clicked, this, &TMainForm::BitBtnPolaczClick);
     connect(ui->CheckBoxWykrywanieCOM, &QCheckBox::toggled, this, &TMainForm::CheckBoxWykrywanieCOMClick);
@@ -158,12 +172,34 @@ void TMainForm::ShowConfiguration()
     context.extendedBook = m_engine->IsExtendedBook();
     context.maxNumbers = m_engine->MaxNumbers;
     m_view->ShowConfiguration(Ustawienie, context);
+    m_shownRows = qBound(0, context.maxNumbers, 16);
+    m_shownRights = context.extendedBook;
+    std::fill(std::begin(m_rightTouched), std::end(m_rightTouched), false);
+    m_anyNumberTouched = false;
 }
 
 void TMainForm::BitBtnUtworzClick()
 {
     m_view->BitBtnUtworzClick(m_engine->MaxNumbers);
     clearUnshownFields(Ustawienie, m_engine->MaxNumbers);
+    // What the editor does not show of a new configuration is empty in both.
+    m_shownRows = 16;
+    m_shownRights = true;
+}
+
+EditorSnapshot TMainForm::editorSnapshot() const
+{
+    EditorSnapshot editor = m_view->snapshot();
+    const EditorSnapshot held = Validation::shown(Ustawienie, {16, true, false});
+    for (int i = 0; i < 16; ++i) {
+        if (i >= m_shownRows)
+            editor.rows[i] = held.rows[i];
+        else if (!m_shownRights && !m_rightTouched[i])
+            editor.rows[i].l = editor.rows[i].inUse && Ustawienie.L[i];
+    }
+    if (!m_shownRights && !m_anyNumberTouched)
+        editor.allNumbers = Ustawienie.AllNumbers;
+    return editor;
 }
 
 bool TMainForm::ValidateConfiguration()
@@ -173,7 +209,7 @@ bool TMainForm::ValidateConfiguration()
 
 bool TMainForm::validate(bool sendsPassword)
 {
-    const EditorSnapshot editor = m_view->snapshot();
+    const EditorSnapshot editor = editorSnapshot();
     const auto issue =
         Validation::firstIssue(editor, {m_engine->MaxNumbers, m_engine->IsExtendedBook(), sendsPassword});
     if (issue) {
@@ -196,7 +232,7 @@ bool TMainForm::validate(bool sendsPassword)
 
 void TMainForm::StoreConfiguration()
 {
-    Validation::store(m_view->snapshot(), {m_engine->MaxNumbers, m_engine->IsExtendedBook()}, Ustawienie);
+    Validation::store(editorSnapshot(), {m_engine->MaxNumbers, m_engine->IsExtendedBook()}, Ustawienie);
 }
 
 void TMainForm::BitBtnOdczytPlikClick()
@@ -254,7 +290,16 @@ void TMainForm::FlatComboBoxComPortDropDown()
 
 void TMainForm::BitBtnPolaczClick()
 {
+    const bool opening = !m_port->isOpen();
+    if (opening) {
+        m_sessionStart = QDateTime::currentDateTime();
+        m_sessionClock.start();
+        m_sessionPort = selectedPortEntry();
+        m_lastMessage.clear();
+    }
     m_engine->BitBtnPolaczClick();
+    if (opening && !m_port->isOpen()) // the engine has said why
+        journalSession(Journal::Result::PortUnavailable);
 }
 
 QString TMainForm::statusText() const
@@ -268,6 +313,15 @@ void TMainForm::setStatus(const QString &text)
     // The next step (opening a port, sending a frame) may block the loop for a
     // moment; the text must already be on screen by then.
     m_statusPanel->repaint();
+    // How far an operation got, for its row should it break off.
+    static const QString reading = QStringLiteral("Status: Odczyt konfiguracji ");
+    static const QString writing = QStringLiteral("Status: Zapis konfiguracji ");
+    if (text.startsWith(writing))
+        m_progress = QStringLiteral("zapis ") + text.mid(writing.size());
+    else if (text.startsWith(reading))
+        m_progress = (m_entry.operation == QLatin1String("zapis") ? QStringLiteral("weryfikacja ")
+                                                                 : QStringLiteral("odczyt ")) +
+                     text.mid(reading.size());
 }
 
 void TMainForm::setButtonEnabled(Button button, bool enabled)
@@ -306,6 +360,13 @@ QString TMainForm::selectedPortEntry() const
     return ui->FlatComboBoxComPort->currentText();
 }
 
+void TMainForm::startSession()
+{
+    m_identified = m_refused = m_lineLost = false;
+    m_sessionSerial.clear();
+    startLineLog();
+}
+
 void TMainForm::startLineLog()
 {
     m_lastMessage.clear();
@@ -320,17 +381,19 @@ void TMainForm::startLineLog()
 
 void TMainForm::beginJournal(const QString &operation)
 {
-    if (!m_journal)
-        m_journal = std::make_unique<Journal>(Journal::pathFor(settingsPath()));
     m_entry = {};
     m_entry.start = QDateTime::currentDateTime();
     m_entry.program = QStringLiteral("Veskor " VESKOR_VERSION);
     m_entry.port = selectedPortEntry();
     m_entry.operation = operation;
     m_entryClock.start();
+    m_progress.clear();
+    m_entryMessage.clear();
+    // The serial number of this operation's module is the one it reads, never an earlier one.
+    Odczytanie.Identyfikator.setBytes({});
 }
 
-bool TMainForm::endJournal(const QString &result, const TUstawienie &configuration)
+bool TMainForm::endJournal(Journal::Result result, const QString &detail, const QString &fingerprint)
 {
     if (m_entry.operation.isEmpty())
         return false;
@@ -338,21 +401,55 @@ bool TMainForm::endJournal(const QString &result, const TUstawienie &configurati
     m_entry.module = m_engine->moduleName();
     if (m_entry.operation == QLatin1String("zapis"))
         m_entry.file = QFileInfo(m_configurationFile).fileName();
-    m_entry.fingerprint = m_engine->fingerprint(configuration);
-    m_entry.result = result;
+    m_entry.fingerprint = fingerprint;
+    m_entry.result = Journal::resultWord(result);
     m_entry.seconds = double(m_entryClock.elapsed()) / 1000;
-    const bool written = m_journal->append(m_entry);
+    QStringList details;
+    if (result == Journal::Result::Interrupted || result == Journal::Result::LineLost)
+        details << m_progress;
+    if (m_entry.serial.isEmpty())
+        details << QStringLiteral("moduł nieznany");
+    details << detail;
+    if (result == Journal::Result::Success && m_entry.operation == QLatin1String("zapis")) {
+        QString failure;
+        m_entry.protocol = writeProtocol(&failure);
+        details << failure;
+    }
+    details.removeAll(QString());
+    m_entry.detail = details.join(QStringLiteral("; "));
+    appendToJournal(m_entry);
     m_entry.operation.clear();
-    if (!written && !m_journalWarned) { // once: the rows wait for the next append that succeeds
+    return true;
+}
+
+void TMainForm::journalSession(Journal::Result result)
+{
+    Journal::Entry e;
+    e.start = m_sessionStart.isValid() ? m_sessionStart : QDateTime::currentDateTime();
+    e.program = QStringLiteral("Veskor " VESKOR_VERSION);
+    e.port = m_sessionPort;
+    if (result == Journal::Result::ModuleRefused)
+        e.module = m_engine->moduleName();
+    e.operation = QStringLiteral("połączenie");
+    e.result = Journal::resultWord(result);
+    e.seconds = m_sessionClock.isValid() ? double(m_sessionClock.elapsed()) / 1000 : 0;
+    e.detail = m_lastMessage;
+    appendToJournal(e);
+}
+
+void TMainForm::appendToJournal(const Journal::Entry &entry)
+{
+    if (!m_journal)
+        m_journal = std::make_unique<Journal>(Journal::pathFor(settingsPath()));
+    if (!m_journal->append(entry) && !m_journalWarned) { // once: the rows wait for the next append that succeeds
         m_journalWarned = true;
         m_dialogs->message(this, Dialogs::Kind::Warning,
                            QStringLiteral("Nie można zapisać dziennika prac %1: %2")
                                .arg(QDir::toNativeSeparators(m_journal->path()), m_journal->errorString()));
     }
-    return true;
 }
 
-void TMainForm::writeProtocol()
+QString TMainForm::writeProtocol(QString *detail)
 {
     ProtocolReport::Content content;
     content.entry = m_entry;
@@ -361,29 +458,42 @@ void TMainForm::writeProtocol()
     content.written = Ustawienie;
     content.traits = {m_engine->MaxNumbers, m_engine->IsExtendedBook(), m_engine->IsLatch};
     content.verified = true;
-    const QString path = ProtocolReport::folderBeside(m_folders.configurations) + QLatin1Char('/') +
-                         ProtocolReport::fileName(m_entry.serial, m_entry.start);
+    QString name = ProtocolReport::fileName(m_entry.serial, m_entry.start);
     QString error;
-    if (!ProtocolReport::write(path, content, &error))
-        m_dialogs->message(this, Dialogs::Kind::Warning, QStringLiteral("Nie można zapisać protokołu: ") + error);
+    if (ProtocolReport::write(ProtocolReport::folderBeside(m_folders.configurations) + QLatin1Char('/') + name, content,
+                              &error))
+        return name;
+    *detail = QStringLiteral("protokół niezapisany: ") + error;
+    m_dialogs->message(this, Dialogs::Kind::Warning, QStringLiteral("Nie można zapisać protokołu: ") + error);
+    return {};
 }
 
 void TMainForm::showConfiguration()
 {
-    if (m_entry.operation == QLatin1String("odczyt"))
-        endJournal(QStringLiteral("powodzenie"), Odczytanie);
+    if (m_entry.operation == QLatin1String("odczyt")) {
+        m_sessionSerial = Odczytanie.Identyfikator.text();
+        endJournal(Journal::Result::Success, QString(), m_engine->fingerprint(Odczytanie));
+    }
     ShowConfiguration();
 }
 
 void TMainForm::endLineLog()
 {
-    endJournal(m_lastMessage.isEmpty() ? QStringLiteral("port zamknięty przed końcem") : m_lastMessage, Odczytanie);
+    // An operation under way broke off; a read that did not finish has no fingerprint.
+    const QString written = m_entry.operation == QLatin1String("zapis") ? m_engine->fingerprint(Ustawienie) : QString();
+    if (!endJournal(m_lineLost ? Journal::Result::LineLost : Journal::Result::Interrupted, m_entryMessage, written) &&
+        !m_identified)
+        journalSession(m_refused    ? Journal::Result::ModuleRefused
+                       : m_lineLost ? Journal::Result::LineLost
+                                    : Journal::Result::ModuleSilent);
     m_lineLog.close(m_lastMessage.isEmpty() ? QStringLiteral("bez błędów") : m_lastMessage);
 }
 
 void TMainForm::showMessage(Message kind, const QString &text)
 {
     m_lastMessage = text;
+    if (!m_entry.operation.isEmpty())
+        m_entryMessage = text;
     m_lineLog.note(text);
     Dialogs::Kind k = Dialogs::Kind::Error;
     if (kind == Message::Warning)
@@ -421,8 +531,17 @@ void TMainForm::showVerificationResult(bool success)
 {
     m_lastMessage = success ? QStringLiteral("Programowanie zakończone powodzeniem.")
                             : QStringLiteral("Niezgodność danych po weryfikacji!");
-    if (endJournal(success ? QStringLiteral("powodzenie") : m_lastMessage, Ustawienie) && success)
-        writeProtocol();
+    const QString serial = Odczytanie.Identyfikator.text();
+    Journal::Result result = success ? Journal::Result::Success : Journal::Result::Mismatch;
+    QString detail = success ? QString() : m_engine->differences(Ustawienie, Odczytanie).join(QStringLiteral(", "));
+    // Another module than this session read answered the verification: the probe was moved.
+    if (!success && !m_sessionSerial.isEmpty() && serial != m_sessionSerial) {
+        result = Journal::Result::OtherModule;
+        detail = QStringLiteral("odczytany wcześniej %1; różnice: %2").arg(m_sessionSerial, detail);
+    }
+    if (success)
+        m_sessionSerial = serial;
+    endJournal(result, detail, m_engine->fingerprint(Ustawienie));
     m_lineLog.note(m_lastMessage);
     if (showKomunikat(success))
         return;

@@ -8,6 +8,7 @@
 #include "PortNaming.h"
 #include "TUstawienie.h"
 #include "uKomunikat.h"
+#include "EditorSnapshot.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -90,15 +91,28 @@ protected:
 
 private:
     bool validate(bool sendsPassword);
+    // The editor as validation and storing read it: where it never showed the
+    // configuration (the rights L and the any-number box shown without the extended
+    // book, rows above the book it was shown with) and the technician did not touch
+    // it, what the configuration holds, so a file is written as veskor-cli writes it.
+    EditorSnapshot editorSnapshot() const;
     void FormCreate();
+    // A session on the port: its line log, and what its row says if it reaches no module.
+    void startSession();
     void startLineLog();
     void endLineLog();
     // The service journal's row of a read or a write on the module.
     void beginJournal(const QString &operation);
+    // The row of the operation under way, with the fingerprint given; the details
+    // gain how far it got and, without a serial number, that the module is unknown.
     // False when no operation was under way.
-    bool endJournal(const QString &result, const TUstawienie &configuration);
-    // The protocol of the verified write just journaled, in Protokoły.
-    void writeProtocol();
+    bool endJournal(Journal::Result result, const QString &detail, const QString &fingerprint);
+    // The row of a session that reached no module: the port not opened, the module refused or silent.
+    void journalSession(Journal::Result result);
+    void appendToJournal(const Journal::Entry &entry);
+    // The protocol of the verified write under way, in Protokoły: its file name, or
+    // empty when it could not be written (said, and put in *detail).
+    QString writeProtocol(QString *detail);
     void FormClose();
 
     std::unique_ptr<Ui::TMainForm> ui;
@@ -120,7 +134,22 @@ private:
     std::unique_ptr<Journal> m_journal;
     Journal::Entry m_entry; // the operation under way, its operation empty when none
     QElapsedTimer m_entryClock;
+    QString m_progress; // how far the operation got, in the status line's words ("zapis 11 z 23")
+    QString m_entryMessage; // the last message shown while it was under way
     bool m_journalWarned = false;
+    // The session on the port: since when, and what became of it.
+    QDateTime m_sessionStart;
+    QElapsedTimer m_sessionClock;
+    QString m_sessionPort;
+    bool m_identified = false;
+    bool m_refused = false;
+    bool m_lineLost = false;
+    QString m_sessionSerial; // of the module this session read, once a read finished
+    // What the editor showed of the configuration (see editorSnapshot()).
+    int m_shownRows = 16;
+    bool m_shownRights = true;
+    bool m_rightTouched[16] = {};
+    bool m_anyNumberTouched = false;
     QString m_configurationFile; // the file last loaded, named in a write's row
     bool m_centred = false;
 };

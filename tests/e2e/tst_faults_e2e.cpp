@@ -42,6 +42,7 @@ private slots:
     void init()
     {
         s = new SimulatedSession;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(s->dir.filePath("data"))); // the window's journal and logs: ours
         QVERIFY(s->startSimulator());
         sim = &s->sim;
         form = nullptr;

@@ -129,7 +129,8 @@ private slots:
             QProcess text;
             text.start("pdftotext", {pdf, "-"});
             QVERIFY(text.waitForFinished());
-            const QString page = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            // Searchable as it is: no ligature stands for the "fi" of "konfiguracji".
+            const QString page = QString::fromUtf8(text.readAllStandardOutput());
             QVERIFY2(page.contains("Protokół konfiguracji modułu") && page.contains("Książka telefoniczna") &&
                          page.contains(form->engine()->fingerprint(form->Ustawienie)) && page.contains("ustawiony") &&
                          page.contains("+48600700800") && !page.contains("4321") && !page.contains("a~ {}"), qPrintable(page));
@@ -185,12 +186,14 @@ private slots:
         const auto *differ = form->komunikatForm()->findChild<QLabel *>("LabelRoznice");
         QVERIFY(differ);
         QCOMPARE(differ->text(), QStringLiteral("Różnice: Centrum SMS")); // names, never values
+        const QRect ok = form->komunikatForm()->BitBtnOK->geometry(); // the window grew to hold them
+        QVERIFY(form->komunikatForm()->rect().contains(ok) && differ->geometry().bottom() < ok.top());
         QFile journal(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Veskor/dziennik.csv");
         QVERIFY(journal.open(QIODevice::ReadOnly));
         const QList<QByteArray> rows = journal.readAll().split('\n'); // ..., the read, the write, ""
         const auto n = rows.size();
         QVERIFY2(n >= 4 && rows[n - 3].contains(";40012345;MKV 01.15;odczyt;;") && rows[n - 2].contains(";zapis;;") &&
-                     rows[n - 2].contains(";Niezgodność danych po weryfikacji!;"), rows.join());
+                     rows[n - 2].contains(";niezgodność;") && rows[n - 2].contains(";Centrum SMS;"), rows.join());
         QVERIFY(!form->isEnabled()); // until the message window is closed
         // The editor and the settings keep what was written; the module's answer is only in the read-back.
         QCOMPARE(c<QLineEdit>("EditCentrum")->text(), QStringLiteral("601000999"));

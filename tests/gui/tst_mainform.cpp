@@ -1,4 +1,7 @@
+#include "ConfigurationFile.h"
 #include "Dialogs.h"
+#include "Journal.h"
+#include "TestFiles.h"
 #include "FakeSerialPort.h"
 #include "Pictures.h"
 #include "RotatedLabel.h"
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -26,6 +30,30 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+
+namespace {
+// The journal's last row, read as RFC 4180 with ";" has it.
+QStringList lastRow(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString line = QString::fromUtf8(file.readAll()).trimmed().split(QStringLiteral("\r\n")).last();
+    QStringList cells{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"' && quoted && line.mid(i + 1, 1) == "\"")
+            cells.last() += line[++i];
+        else if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ';' && !quoted)
+            cells << QString();
+        else
+            cells.last() += line[i];
+    }
+    return cells;
+}
+} // namespace
 
 class TestMainForm : public QObject {
     Q_OBJECT
@@ -42,6 +70,90 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("dane"))); // line logs and waiting rows: ours
+    }
+
+    // Every session that reached the port leaves a row in the journal; a write's row names
+    // only the module it read and the fingerprint of what it wrote, a template opened
+    // before the module was identified included; a read that did not finish has none.
+    void everySessionOnThePortLeavesItsRow_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("row"); // serial | module | operation | result | details (a pattern)
+        QTest::newRow("a port that cannot be opened") << "no port" << "||połączenie|port niedostępny|Błąd: brak uprawnień";
+        QTest::newRow("a refused module") << "old firmware"
+                                          << "|MKV 01.11|połączenie|moduł odrzucony|Ta wersja programu .* 01\\.11\\.";
+        QTest::newRow("a module that never answered") << "silent" << "||połączenie|brak odpowiedzi|";
+        QTest::newRow("a probe pulled before a module answered") << "pulled" << "||połączenie|utrata łącza|Błąd: odłączony";
+        QTest::newRow("a read closed before its end") << "read closed"
+                                                      << "40012345|MKV 02.00|odczyt|przerwanie|odczyt 5 z 27";
+        QTest::newRow("a write broken off after a read")
+            << "write pulled" << "|MKV 02.00|zapis|utrata łącza|zapis \\d+ z 23; moduł nieznany; Błąd: odłączony";
+        QTest::newRow("a template opened before the module") << "template" << "40012345|MKV 02.00|zapis|powodzenie|";
+        QTest::newRow("a verification read from another module")
+            << "other module" << "40099999|MKV 02.00|zapis|inny moduł|odczytany wcześniej 40012345; różnice: Centrum SMS";
+    }
+    void everySessionOnThePortLeavesItsRow()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, row);
+        QTemporaryDir folder;
+        writeFile(folder.filePath("QOVMS.ini"), "[MAIN]\r\nJournal=" + QFile::encodeName(folder.filePath("dziennik.csv")));
+        auto *port = new FakeSerialPort;
+        ModuleModel module;
+        module.setIdentity(ModuleModel::Family::MKV, session == "old firmware" ? "01.11" : "02.00l");
+        if (session != "silent" && session != "pulled")
+            port->attach(&module);
+        ScriptedDialogs said;
+        TMainForm form(ProgramFolders::beside(folder.path()), &said, port);
+        TUstawienie written = emptyConfiguration(); // a template with a right L and "any number"
+        written.Pin.setText("1234");
+        written.Centrum.setText("+48601000310");
+        written.AccessCode.setText("7315");
+        written.MeterPassword.setText("licznik   ");
+        written.Telefony[0].setText("+48601234567");
+        written.C[0] = written.L[0] = written.AllNumbers = true;
+        if (session == "template") { // opened with the port closed, as at start
+            said.openNames << folder.filePath("wzor.qovsms");
+            writeFile(said.openNames.first(), ConfigurationFile::toBytes(written));
+            form.BitBtnOdczytPlikClick();
+        }
+        if (session == "no port")
+            port->failNextOpen("brak uprawnień");
+        form.BitBtnPolaczClick();
+        port->pump();
+        if (session == "read closed" || session == "write pulled" || session == "other module") {
+            child<QPushButton>(&form, "BitBtnOdczytLicznik")->click();
+            port->pump(session == "read closed" ? 4 : 100);
+        }
+        if (session == "other module") { // the probe moved on to a module that stores the centre wrongly
+            module.setRegister("G00", "40099999");
+            module.setStoreDifferently("S30");
+        }
+        if (session == "write pulled" || session == "template" || session == "other module") {
+            child<QPushButton>(&form, "BitBtnZapisLicznik")->click();
+            port->pump(session == "write pulled" ? 5 : 100);
+        }
+        if (session == "pulled" || session == "write pulled")
+            port->pullOut("odłączony");
+        if (port->isOpen())
+            form.BitBtnPolaczClick();
+        const QStringList cells = lastRow(folder.filePath("dziennik.csv"));
+        QCOMPARE(cells.size(), Journal::header().size());
+        const QStringList expected = row.split('|');
+        QCOMPARE(cells.mid(5, 3), expected.mid(0, 3));
+        QCOMPARE(cells.at(10), expected.at(3));
+        QVERIFY2(QRegularExpression("^" + expected.at(4) + "$").match(cells.at(12)).hasMatch(), qPrintable(cells.at(12)));
+        const bool writing = cells.at(7) == "zapis";
+        QCOMPARE(cells.at(9), writing ? form.engine()->fingerprint(session == "template" ? written : form.Ustawienie)
+                                      : QString()); // the module read, or only what was written
+        QCOMPARE(cells.at(13).isEmpty(), session != "template"); // the protocol's name
+        if (session == "template") // as veskor-cli writes the file
+            QVERIFY(module.reg("G60").endsWith(",CL") && module.reg("GA0") == "1");
+    }
+
     void windowFrameAndGroups()
     {
         TMainForm form(ProgramFolders::beside(dir.path()), &dialogs, new FakeSerialPort);

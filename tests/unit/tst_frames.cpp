@@ -2,6 +2,7 @@
 #include "LineLog.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -144,6 +145,8 @@ private slots:
                                                   << QStringLiteral("<SOH>G90<STX>(**********)<EOT>");
         QTest::newRow("a stray SOH inside a PIN") << answer("G20", "12\x01" "34")
                                                   << QStringLiteral("<SOH>G20<STX>(*****)<EOT>");
+        QTest::newRow("an EOT inside a PIN") << answer("G20", "12\x04PINLEAK")
+                                             << QStringLiteral("<SOH>G20<STX>(**********)<EOT>");
         QTest::newRow("an access code behind noise")
             << "\x7f" + answer("G10", "7315") << QStringLiteral("<7f><SOH>G10<STX>(****)<EOT>");
         QTest::newRow("no secret") << answer("G30", "+48601)") << QStringLiteral("<SOH>G30<STX>(+48601))<EOT>");
@@ -167,6 +170,30 @@ private slots:
             request[request.lastIndexOf(')')] = ']';
             QVERIFY2(lines[4].endsWith("-> " + request.toLatin1()), lines[4].constData());
         }
+    }
+
+    // Rotation never removes the log just opened, whatever the names and times of the
+    // others (a clock once ahead wrote these), and otherwise goes by when logs were written.
+    void rotationKeepsTheLogJustOpened()
+    {
+        QTemporaryDir dir;
+        const auto writeLog = [&](const QString &name, const QDateTime &modified) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1 && f.flush());
+            QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        };
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 10; i < 10 + LineLog::kKept; ++i)
+            writeLog(QStringLiteral("veskor-20991231-2359%1-000.log").arg(i), now.addYears(1));
+        writeLog("veskor-20200101-000000-000.log", now.addYears(2)); // the last written, whatever its name
+        LineLog log;
+        QVERIFY(log.openInFolder(dir.path(), "COM 9"));
+        log.close("x");
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(left.size(), LineLog::kKept);
+        QCOMPARE(left.first(), QStringLiteral("veskor-20200101-000000-000.log"));
+        QVERIFY2(left.at(1).startsWith(QDateTime::currentDateTimeUtc().toString("'veskor-'yyyyMMdd")), qPrintable(left.at(1)));
+        QCOMPARE(left.at(2), QStringLiteral("veskor-20991231-235912-000.log"));
     }
 
     void versionsCompareByteByByte()

@@ -115,32 +115,41 @@ private slots:
         QCOMPARE(ini.readString("PORTS", "COM9"), QStringLiteral("/dev/pts/4"));
     }
 
-    // Notepad's "Unicode" and "UTF-8 with BOM": read, and written back as they were,
-    // also when the mark lies (code page 1250 behind it) or a byte is left over.
+    // Notepad's "Unicode", "UTF-8 with BOM" and "UTF-8": read, and written back as they
+    // were, also when the mark lies (code page 1250 behind it) or a byte is left over.
     void aMarkedFileKeepsItsEncoding_data()
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("who"); // [MAIN] Kto= as read
         const auto u16 = [](const QString &t) {
             return "\xff\xfe" + QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
         };
         const QString text = QStringLiteral("[MAIN]\r\nComPort='COM 3'\r\nKto=Łukasz ✓\r\n");
-        const QString added = text + QStringLiteral("DetectCOM=0\r\n");
-        QTest::newRow("UTF-16LE") << u16(text) << u16(added);
-        QTest::newRow("UTF-16LE, odd length") << u16(text) + 'A' << u16(added) + 'A';
-        QTest::newRow("UTF-8") << "\xef\xbb\xbf" + text.toUtf8() << "\xef\xbb\xbf" + added.toUtf8();
+        const QString added = text + QStringLiteral("Technik=Łó\r\n");
+        const QString who = QStringLiteral("Łukasz ✓");
+        QTest::newRow("UTF-16LE") << u16(text) << u16(added) << who;
+        QTest::newRow("UTF-16LE, odd length") << u16(text) + 'A' << u16(added) + 'A' << who;
+        QTest::newRow("UTF-8") << "\xef\xbb\xbf" + text.toUtf8() << "\xef\xbb\xbf" + added.toUtf8() << who;
+        QTest::newRow("UTF-8 without a mark") << text.toUtf8() << added.toUtf8() << who;
         const QByteArray cp1250 = "\xef\xbb\xbf[MAIN]\r\n; \xb3\xf3\xea\r\nComPort='COM 3'\r\n";
-        QTest::newRow("UTF-8 mark, code page 1250") << cp1250 << cp1250 + "DetectCOM=0\r\n";
+        QTest::newRow("UTF-8 mark, code page 1250") << cp1250 << cp1250 + "Technik=\xa3\xf3\r\n" << QString();
+        const QByteArray unmarked = "[MAIN]\r\nComPort='COM 3'\r\nKto=\xa3ukasz\r\n";
+        QTest::newRow("no mark, code page 1250") << unmarked << unmarked + "Technik=\xa3\xf3\r\n" << "Łukasz";
+        const QByteArray ascii = "[MAIN]\r\nComPort='COM 3'\r\n";
+        QTest::newRow("no mark, ASCII") << ascii << ascii + "Technik=\xa3\xf3\r\n" << QString();
     }
     void aMarkedFileKeepsItsEncoding()
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
+        QFETCH(QString, who);
         writeFile(path(), before);
         ProfileFile ini(path());
         QVERIFY(ini.load());
         QCOMPARE(ini.readString("main", "comport"), QStringLiteral("COM 3"));
-        ini.writeString("MAIN", "DetectCOM", "0");
+        QCOMPARE(ini.readString("main", "kto"), who);
+        ini.writeString("MAIN", "Technik", QStringLiteral("Łó"));
         QVERIFY(ini.save());
         QCOMPARE(readFile(path()), after);
     }

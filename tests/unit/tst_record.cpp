@@ -1,10 +1,15 @@
 #include "ConfigurationFile.h"
 #include "IntegerText.h"
 #include "Journal.h"
+#include "ProtocolReport.h"
 #include "TUstawienie.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +39,17 @@ QList<QStringList> readCsv(const QString &text)
     }
     rows.removeLast(); // after the last CRLF
     return rows;
+}
+
+Journal::Entry entryOf(const QString &serial)
+{
+    Journal::Entry e;
+    e.start = QDateTime::currentDateTime();
+    e.program = QStringLiteral("veskor-cli 02.01");
+    e.serial = serial;
+    e.operation = QStringLiteral("zapis");
+    e.result = Journal::resultWord(Journal::Result::Success);
+    return e;
 }
 
 // A file image written straight from the offset table, without the record type.
@@ -116,14 +132,17 @@ private slots:
         e.file = QStringLiteral("wzór; \"nowy\"\r\nłącze.qovsms");
         e.result = QStringLiteral("Błąd: ;\"");
         e.port = QStringLiteral("COM 9; sonda 2"); // a ";" alone must be quoted too
-        Journal waiting(dir.filePath("teczka/dziennik.csv"));
+        e.detail = QStringLiteral("zapis 11 z 23");
+        e.protocol = QStringLiteral("40012345-20261213-051412.pdf");
+        const QString waitingPath = dir.filePath("dane/dziennik-oczekujace.csv");
+        Journal waiting(dir.filePath("teczka/dziennik.csv"), waitingPath);
         QVERIFY(!waiting.append(e) && !waiting.errorString().isEmpty());
         QFile::remove(dir.filePath("teczka"));
         QVERIFY(waiting.append(e)); // and the one before it
         std::vector<std::thread> writers;
         for (int t = 0; t < 4; ++t)
             writers.emplace_back([&] {
-                Journal j(dir.filePath("teczka/dziennik.csv"));
+                Journal j(dir.filePath("teczka/dziennik.csv"), waitingPath);
                 for (int i = 0; i < 10; ++i)
                     QVERIFY(j.append(e));
             });
@@ -134,8 +153,137 @@ private slots:
         const QList<QStringList> rows = readCsv(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(rows.size(), 1 + 2 + 40);
         QCOMPARE(rows.first(), Journal::header());
+        QCOMPARE(rows.first().mid(12), QStringList({"Szczegóły", "Protokół"})); // new columns at the end
+        QCOMPARE(rows.at(1).mid(12), QStringList({e.detail, e.protocol}));
         for (const QStringList &row : rows.mid(1))
             QVERIFY(row == e.fields());
+    }
+
+    // A row that cannot be appended waits on disk, for the next program that can,
+    // with the system's reason; a folder that takes no new file still takes rows; a
+    // last line without its end (edited by hand) keeps it to itself.
+    void aRowThatCannotBeAppendedWaitsOnDisk_data()
+    {
+        QTest::addColumn<QString>("hindrance");
+        QTest::newRow("a read-only journal") << "journal";
+        QTest::newRow("a folder that takes no new file") << "folder";
+        QTest::newRow("nothing in the way") << "";
+    }
+    void aRowThatCannotBeAppendedWaitsOnDisk()
+    {
+        QFETCH(QString, hindrance);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("wspolny"));
+        const QString path = dir.filePath("wspolny/dziennik.csv");
+        const QString waitingPath = dir.filePath("dane/dziennik-oczekujace.csv");
+        writeFile(path, "\xef\xbb\xbf" + Journal::csvRow(Journal::header()) + "dopisane ręcznie;x");
+        const auto rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QFile::setPermissions(hindrance == "journal" ? path : dir.filePath("wspolny"),
+                              hindrance == "journal" ? QFile::ReadOwner : hindrance == "folder" ? rw & ~QFile::WriteOwner : rw);
+        QFile probe(path);
+        const QString systemReason = probe.open(QIODevice::ReadWrite) ? QString() : probe.errorString();
+        probe.close();
+        Journal window(path, waitingPath);
+        const bool appended = window.append(entryOf("40000001"));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(appended, systemReason.isEmpty());
+        if (hindrance == "journal" && appended)
+            QSKIP("running as root: a read-only journal does not stop us");
+        QVERIFY2(window.errorString().startsWith(systemReason) && !window.errorString().contains("zajęty"),
+                 qPrintable(window.errorString()));
+        QCOMPARE(QDir(dir.filePath("wspolny")).entryList(QDir::Files), QStringList("dziennik.csv"));
+        QFile::setPermissions(dir.filePath("wspolny"), rw);
+
+        Journal cli(path, waitingPath); // another program, later
+        QVERIFY2(cli.append(entryOf("40000002")), qPrintable(cli.errorString()));
+        const QList<QStringList> rows = readCsv(QString::fromUtf8(readFile(path).mid(3)));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(1), QStringList({"dopisane ręcznie", "x"}));
+        QCOMPARE(rows.at(2).at(5), QStringLiteral("40000001"));
+        QCOMPARE(rows.at(3).at(5), QStringLiteral("40000002"));
+        QCOMPARE(QFileInfo(waitingPath).size(), 0); // nothing waits twice
+    }
+
+    // Every cell reads as text in a spreadsheet, and no raw control byte goes in
+    // (a serial number comes from the module); quoting stays RFC 4180's.
+    void aCellIsReadAsText_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("a formula") << "=HYPERLINK(\"x\")" << QByteArray("\"'=HYPERLINK(\"\"x\"\")\"");
+        QTest::newRow("a plus") << "+48601" << QByteArray("'+48601");
+        QTest::newRow("a minus") << "-2+3" << QByteArray("'-2+3");
+        QTest::newRow("an at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+        QTest::newRow("a TAB before one") << "\t=1" << QByteArray("'\t=1");
+        QTest::newRow("a CR before one") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("a bare CR inside") << "a\rb" << QByteArray("\"a\rb\"");
+        QTest::newRow("a minus inside") << "MKV 02.00-l" << QByteArray("MKV 02.00-l");
+        QTest::newRow("NUL and ESC from a module") << QString::fromLatin1("40\0" "12\x1b", 6) << QByteArray("40<00>12<1b>");
+        QTest::newRow("DEL and a C1 control") << QStringLiteral("a\u007f\u0085b") << QByteArray("a<7f><85>b");
+    }
+    void aCellIsReadAsText()
+    {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, written);
+        QCOMPARE(Journal::csvRow({field, "x"}), written + ";x\r\n");
+    }
+
+    // The protocol stays in its folder: its name keeps the serial number's letters and
+    // digits only (it comes from the module), then the local date and time.
+    void theProtocolStaysInItsFolder_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a serial number") << "40012345" << "40012345-20260307-094105.pdf";
+        QTest::newRow("two folders up") << "../../zz" << "zz-20260307-094105.pdf";
+        QTest::newRow("a folder of its own") << "x/y" << "xy-20260307-094105.pdf";
+        QTest::newRow("Windows separators and a drive") << "C:\\..\\" << "C-20260307-094105.pdf";
+        QTest::newRow("nothing of it left") << "../" << "modul-20260307-094105.pdf";
+    }
+    void theProtocolStaysInItsFolder()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, name);
+        QCOMPARE(ProtocolReport::fileName(serial, QDateTime(QDate(2026, 3, 7), QTime(9, 41, 5))), name);
+    }
+
+    // The page as a supervisor files it: the time with its offset, the program, the rights
+    // in the window's words, the secrets a latched module is sent only as set, signatures.
+    void theProtocolIsADocument_data()
+    {
+        QTest::addColumn<bool>("latched");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList always = {"Data i czas2026-03-07T09:41:05+01:00", "ProgramVeskor 02.01", "PINustawiony",
+                                    "C – zezwól na otrzymanie SMS po połączeniu, S – uwzględnij w harmonogramie",
+                                    "Podpis technika", "Podpis odbiorcy", "3+48700100200taknie"};
+        QTest::newRow("a latched module")
+            << true << always + QStringList{"Kod autoryzacyjnyustawiony", "Hasło do licznikaustawione",
+                                            "L – zezwól na sterowanie wyłącznikiem mocy", "3+48700100200taknietak"}
+            << QStringList{"7315", "hasło"};
+        QTest::newRow("another module") << false << always << QStringList{"Kod autoryzacyjny", "Hasło", "L – "};
+    }
+    void theProtocolIsADocument()
+    {
+        QFETCH(bool, latched);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, absent);
+        ProtocolReport::Content c;
+        c.entry.start = QDateTime(QDate(2026, 3, 7), QTime(9, 41, 5), QTimeZone(3600));
+        c.entry.program = QStringLiteral("Veskor 02.01");
+        c.written = distinctRecord();
+        c.written.C[2] = true;
+        c.written.S[2] = false;
+        c.written.L[2] = true;
+        c.written.Telefony[2].setText("+48700100200");
+        c.traits = {8, latched, latched};
+        c.verified = true;
+        qputenv("TZ", "Europe/Warsaw"); // the page shows local time, as the journal does
+        const QString page = ProtocolReport::html(c).remove(QRegularExpression("<[^>]*>"));
+        for (const QString &text : shown)
+            QVERIFY2(page.contains(text), qPrintable(text + " not in " + page));
+        for (const QString &text : absent)
+            QVERIFY2(!page.contains(text), qPrintable(text + " in " + page));
     }
 
     void savedFileMatchesTheOffsetTable()

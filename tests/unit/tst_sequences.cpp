@@ -99,20 +99,31 @@ private slots:
         delete host;
     }
 
-    // A fingerprint names what the verification compares, and nothing else.
+    // A fingerprint names what the verification compares, and nothing else but the
+    // secrets; the verification names each difference by its field.
     void theFingerprintFollowsWhatIsVerified_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("same");
-        for (const char *same : {"PIN", "access code", "password", "serial", "modem", "entry 9 of an 8-entry book"})
-            QTest::newRow(same) << same << true;
-        for (const char *other : {"entry 3", "right S of entry 2", "schedule", "centre"})
-            QTest::newRow(other) << other << false;
+        QTest::addColumn<QString>("named"); // by the verification
+        QTest::newRow("PIN") << "PIN" << true << "PIN";
+        QTest::newRow("access code") << "access code" << true << "Kod autoryzacyjny";
+        QTest::newRow("password") << "password" << true << "Hasło do licznika";
+        for (const char *same : {"serial", "modem", "entry 9 of an 8-entry book"})
+            QTest::newRow(same) << same << true << "";
+        QTest::newRow("entry 3") << "entry 3" << false << "numer 3";
+        QTest::newRow("right S of entry 2") << "right S of entry 2" << false << "uprawnienia numeru 2";
+        QTest::newRow("right C of entry 3") << "right C of entry 3" << false << "uprawnienia numeru 3";
+        QTest::newRow("right L of entry 1") << "right L of entry 1" << false << "uprawnienia numeru 1";
+        QTest::newRow("any number") << "any number" << false << "Wyślij SMS na dowolny numer";
+        QTest::newRow("schedule") << "schedule" << false << "Harmonogram";
+        QTest::newRow("centre") << "centre" << false << "Centrum SMS";
     }
     void theFingerprintFollowsWhatIsVerified()
     {
         QFETCH(QString, change);
         QFETCH(bool, same);
+        QFETCH(QString, named);
         connectTo(Family::RW5GSM, "1.03");
         const TUstawienie u = toWrite();
         TUstawienie v = u;
@@ -121,10 +132,13 @@ private slots:
             {"password", [&] { v.MeterPassword.setText("x"); }}, {"serial", [&] { v.Identyfikator.setText("1"); }},
             {"modem", [&] { v.Modem[0].setText("AT"); }},     {"entry 9 of an 8-entry book", [&] { v.Telefony[8].setText("+48601"); }},
             {"entry 3", [&] { v.Telefony[2].setText("+48601"); }}, {"right S of entry 2", [&] { v.S[1] = !v.S[1]; }},
+            {"right C of entry 3", [&] { v.C[2] = !v.C[2]; }}, {"right L of entry 1", [&] { v.L[0] = !v.L[0]; }},
+            {"any number", [&] { v.AllNumbers = !v.AllNumbers; }},
             {"schedule", [&] { v.Harmonogram_minuta ^= 1; }}, {"centre", [&] { v.Centrum.setText("+48602"); }}};
         changes.value(change)();
         QCOMPARE(engine->fingerprint(v) == engine->fingerprint(u), same);
         QCOMPARE(engine->fingerprint(u).size(), 16);
+        QCOMPARE(engine->differences(u, v).join(", "), named);
     }
 
     void readAsksInOrderAndCountsToItsTotal_data()
