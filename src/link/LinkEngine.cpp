@@ -239,6 +239,7 @@ void LinkEngine::identificationStep()
     disableWatchDog();
 
     QByteArray version = id.versionText;
+    DeviceVersionText = version;
     IsLatch = version.contains('l');
     if (IsLatch)
         version.chop(1);

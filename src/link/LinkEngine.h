@@ -58,6 +58,7 @@ public:
     qint32 Ksiazka = 0;
     bool IsLatch = false;
     QByteArray DeviceVersion;
+    QByteArray DeviceVersionText; // as the module gives it, "02.00l": records name the module so
     TDeviceType DeviceType = dtNone;
     qint32 MaxNumbers = 16;
 

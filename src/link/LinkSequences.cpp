@@ -298,7 +298,8 @@ QString LinkEngine::moduleName() const
 {
     if (DeviceType == dtNone)
         return {};
-    return (DeviceType == dtMKVx ? QStringLiteral("MKV ") : QStringLiteral("RW-5 ")) + QString::fromLatin1(DeviceVersion);
+    return (DeviceType == dtMKVx ? QStringLiteral("MKV ") : QStringLiteral("RW-5 ")) +
+           QString::fromLatin1(DeviceVersionText);
 }
 
 void LinkEngine::endOfRead()

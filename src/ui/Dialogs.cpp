@@ -19,6 +19,11 @@ public:
     void accept() override
     {
         if (acceptMode() == AcceptSave && !selectedFiles().isEmpty()) {
+            // Qt adds the default suffix only to a name without any: "ul. Łąkowa 5" has one.
+            // Chosen again with it, so that replacing a file of that name is asked about.
+            const QString named = Dialogs::withSuffix(selectedFiles().constFirst());
+            if (named != selectedFiles().constFirst())
+                selectFile(named);
             const QFileInfo chosen(selectedFiles().constFirst());
             if (!chosen.absoluteDir().exists()) {
                 QMessageBox::warning(this, windowTitle(),
@@ -44,7 +49,8 @@ QString runFileDialog(QWidget *owner, const QString &folder, QFileDialog::Accept
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    return mode == QFileDialog::AcceptSave ? Dialogs::withSuffix(chosen) : chosen; // a system's dialog too
 }
 } // namespace
 
@@ -56,6 +62,12 @@ QString QtDialogs::openConfigurationFile(QWidget *owner, const QString &folder)
 QString QtDialogs::saveConfigurationFile(QWidget *owner, const QString &folder)
 {
     return runFileDialog(owner, folder, QFileDialog::AcceptSave);
+}
+
+QString Dialogs::withSuffix(const QString &path)
+{
+    const QString suffix = QLatin1Char('.') + QLatin1String(kSuffix);
+    return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
 }
 
 QString Dialogs::caption(Kind kind)

@@ -23,6 +23,8 @@ public:
     static QString caption(Kind kind);
     static const char *const kFilter;
     static const char *const kSuffix;
+    // A configuration's file name ends in .qovsms, whatever dots the name holds before it.
+    static QString withSuffix(const QString &path);
 };
 
 // The real boxes: QMessageBox with the program's four captions.

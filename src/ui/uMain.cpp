@@ -83,6 +83,7 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
     connect(m_engine, &LinkEngine::identified, this, [this] {
         m_identified = true;
         m_lineLog.note(m_engine->moduleDescription());
+        setStatus(statusText()); // its tooltip names the module now
     });
     connect(m_engine, &LinkEngine::refused, this, [this] { m_refused = true; });
     m_engine->TimerWatchDog().setObjectName(QStringLiteral("TimerWatchDog"));
@@ -310,6 +311,14 @@ QString TMainForm::statusText() const
 void TMainForm::setStatus(const QString &text)
 {
     m_statusPanel->setText(text);
+    // The module on the line, as it names itself, where the status line's texts stay as they are.
+    QString module;
+    if (m_port->isOpen() && m_identified) {
+        module = QStringLiteral("Moduł: %1").arg(m_engine->moduleName());
+        if (const QString serial = Odczytanie.Identyfikator.text(); !serial.isEmpty())
+            module += QStringLiteral(", numer seryjny ") + serial;
+    }
+    m_statusPanel->setToolTip(module);
     // The next step (opening a port, sending a frame) may block the loop for a
     // moment; the text must already be on screen by then.
     m_statusPanel->repaint();
@@ -364,6 +373,7 @@ void TMainForm::startSession()
 {
     m_identified = m_refused = m_lineLost = false;
     m_sessionSerial.clear();
+    Odczytanie.Identyfikator.setBytes({}); // no earlier module's number on this line
     startLineLog();
 }
 

@@ -85,7 +85,12 @@ private slots:
         QFETCH(QByteArray, version);
         QFETCH(int, requests);
         start(TestSimulator::Family(family), version);
+        // The module as it names itself, on the status line's tooltip; its number once read.
+        const QString module = (family == int(TestSimulator::Family::MKV) ? "MKV " : "RW-5 ") + version;
+        const auto tip = [&] { return form->findChild<QLabel *>("StatusBarMainPanel")->toolTip(); };
+        QCOMPARE(tip(), QStringLiteral("Moduł: ") + module);
         read();
+        QCOMPARE(tip(), QStringLiteral("Moduł: ") + module + QStringLiteral(", numer seryjny 40012345"));
         QCOMPARE(sim->requestCodes().size(), requests);
         QCOMPARE(c<QLineEdit>("EditIdentyfikator")->text(), QStringLiteral("40012345"));
         QCOMPARE(c<QLineEdit>("EditPin")->text(), QStringLiteral("1234"));
@@ -192,7 +197,7 @@ private slots:
         QVERIFY(journal.open(QIODevice::ReadOnly));
         const QList<QByteArray> rows = journal.readAll().split('\n'); // ..., the read, the write, ""
         const auto n = rows.size();
-        QVERIFY2(n >= 4 && rows[n - 3].contains(";40012345;MKV 01.15;odczyt;;") && rows[n - 2].contains(";zapis;;") &&
+        QVERIFY2(n >= 4 && rows[n - 3].contains(";40012345;MKV 01.15l;odczyt;;") && rows[n - 2].contains(";zapis;;") &&
                      rows[n - 2].contains(";niezgodność;") && rows[n - 2].contains(";Centrum SMS;"), rows.join());
         QVERIFY(!form->isEnabled()); // until the message window is closed
         // The editor and the settings keep what was written; the module's answer is only in the read-back.

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -88,12 +89,12 @@ private slots:
         QTest::newRow("a module that never answered") << "silent" << "||połączenie|brak odpowiedzi|";
         QTest::newRow("a probe pulled before a module answered") << "pulled" << "||połączenie|utrata łącza|Błąd: odłączony";
         QTest::newRow("a read closed before its end") << "read closed"
-                                                      << "40012345|MKV 02.00|odczyt|przerwanie|odczyt 5 z 27";
+                                                      << "40012345|MKV 02.00l|odczyt|przerwanie|odczyt 5 z 27";
         QTest::newRow("a write broken off after a read")
-            << "write pulled" << "|MKV 02.00|zapis|utrata łącza|zapis \\d+ z 23; moduł nieznany; Błąd: odłączony";
-        QTest::newRow("a template opened before the module") << "template" << "40012345|MKV 02.00|zapis|powodzenie|";
+            << "write pulled" << "|MKV 02.00l|zapis|utrata łącza|zapis \\d+ z 23; moduł nieznany; Błąd: odłączony";
+        QTest::newRow("a template opened before the module") << "template" << "40012345|MKV 02.00l|zapis|powodzenie|";
         QTest::newRow("a verification read from another module")
-            << "other module" << "40099999|MKV 02.00|zapis|inny moduł|odczytany wcześniej 40012345; różnice: Centrum SMS";
+            << "other module" << "40099999|MKV 02.00l|zapis|inny moduł|odczytany wcześniej 40012345; różnice: Centrum SMS";
     }
     void everySessionOnThePortLeavesItsRow()
     {
@@ -339,6 +340,39 @@ private slots:
         const QString path = folder + QStringLiteral("/main-window.png");
         QVERIFY(form.grab().save(path));
         qInfo("saved %s", qPrintable(path));
+    }
+
+    // The real save dialog, as the technician types a name: the extension is added
+    // unless the name already ends in it, whatever dots it holds.
+    void realSaveDialogKeepsTheExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("a name with a dot") << "Kowalski ul. Łąkowa 5" << "Kowalski ul. Łąkowa 5.qovsms";
+        QTest::newRow("a plain name") << "wzor" << "wzor.qovsms";
+        QTest::newRow("the extension typed") << "wzor.qovsms" << "wzor.qovsms";
+        QTest::newRow("the extension in capitals") << "wzor.QOVSMS" << "wzor.QOVSMS";
+        QTest::newRow("another extension") << "wzor.txt" << "wzor.txt.qovsms";
+    }
+    void realSaveDialogKeepsTheExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        QtDialogs real;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto closeDialog = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(typed);
+            QMetaObject::invokeMethod(dialog, "accept"); // as its Save button does
+        });
+        QCOMPARE(real.saveConfigurationFile(nullptr, dir.path()), dir.filePath(saved));
     }
 
     void realMessageBoxesCarryTheirCaptionsAndButtons()
