@@ -15,6 +15,9 @@ bool ProgramInfo::loadQtTranslation(QCoreApplication &app)
 {
     auto *translator = new QTranslator(&app);
     const QLocale polish(QLocale::Polish, QLocale::Poland);
+    // Qt's dialogs take dates, sizes and names from the default locale: Polish, as the
+    // window is, whatever the system's language.
+    QLocale::setDefault(polish);
     for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                   QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
         if (translator->load(polish, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {

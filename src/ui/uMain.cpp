@@ -7,6 +7,7 @@
 #include "ConfigurationView.h"
 #include "Validation.h"
 #include "Dialogs.h"
+#include "EnterClicks.h"
 #include "ProtocolReport.h"
 #include "PhoneBookEditor.h"
 #include "ProfileFile.h"
@@ -114,6 +115,7 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
         if (!m_engine->IsWritening) // refused by validation: the module was not touched
             m_entry.operation.clear();
     });
+    EnterClicks::install(this);
     FormCreate();
 }
 

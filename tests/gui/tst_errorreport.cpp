@@ -42,6 +42,9 @@ private slots:
         QVERIFY(VeskorApplication::loadQtTranslation(*QCoreApplication::instance()));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Wklej"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Zachowaj jako")); // Qt's own wording
+        // The file dialog's dates and sizes, whatever the system's language (tests run under C).
+        QCOMPARE(QLocale().monthName(12, QLocale::ShortFormat), QStringLiteral("gru"));
+        QVERIFY(QLocale().formattedDataSize(100).contains(QStringLiteral("bajt")));
     }
 };
 

@@ -32,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <tuple>
+
 namespace {
 // The journal's last row, read as RFC 4180 with ";" has it.
 QStringList lastRow(const QString &path)
@@ -255,6 +257,25 @@ private slots:
         QVERIFY(!child<QCheckBox>(&form, "chbAllNumbers")->isEnabled());
         QCOMPARE(child<QCheckBox>(&form, "chbAllNumbers")->text(), QStringLiteral("Wyślij SMS na dowolny numer"));
         QCOMPARE(child<QComboBox>(&form, "FlatComboBoxComPort")->currentText(), QStringLiteral("COM 1"));
+    }
+
+    // Enter on the focused button presses it, as on a Windows form; a disabled one stays put.
+    void enterPressesTheFocusedButton()
+    {
+        TMainForm form(ProgramFolders::beside(dir.path()), &dialogs, new FakeSerialPort);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        for (const auto &[name, key, presses] : {std::tuple{"BitBtnUtworz", Qt::Key_Return, 1},
+                                                 std::tuple{"BitBtnPolacz", Qt::Key_Enter, 1},
+                                                 std::tuple{"BitBtnZapisLicznik", Qt::Key_Return, 0}}) {
+            auto *button = child<QPushButton>(&form, name);
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            button->setFocus();
+            QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QTRY_COMPARE(clicked.size(), presses);
+            QTest::qWait(presses ? 0 : 300); // a disabled button: nothing comes later either
+            QCOMPARE(clicked.size(), presses);
+        }
     }
 
     void picturesAreStoredWithTheProgramAndFoundInAnyCase()
