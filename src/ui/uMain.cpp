@@ -32,6 +32,7 @@
 
 namespace {
 const QColor kEditableColour(0xF0, 0xF0, 0xF0);
+constexpr int kDefaultIdleSeconds = 15;
 
 // The settings file, once the user's has started from the program's (without a
 // copy the defaults apply, as without a file): nothing may read it before.
@@ -81,8 +82,12 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
     m_engine = new LinkEngine(m_port, this, this);
     m_engine->setLineObserver(&m_lineLog);
     connect(m_port, &SerialPort::portClosed, this, &TMainForm::endLineLog);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(kDefaultIdleSeconds * 1000);
+    connect(&m_idle, &QTimer::timeout, this, &TMainForm::moduleStalled);
     connect(m_engine, &LinkEngine::identified, this, [this] {
         m_identified = true;
+        m_idle.stop(); // nothing under way until the technician asks
         m_lineLog.note(m_engine->moduleDescription());
         setStatus(statusText()); // its tooltip names the module now
     });
@@ -138,6 +143,19 @@ void TMainForm::FormCreate()
     if (!ini.load() || ini.keys(main).isEmpty()) {
         RefreshPortList();
         return;
+    }
+    if (ini.contains(main, QStringLiteral("Idle"))) {
+        const QString idle = ini.readString(main, QStringLiteral("Idle"));
+        bool ok = false;
+        const int seconds = idle.toInt(&ok);
+        if (ok && seconds >= 1 && seconds <= 600 && idle == QString::number(seconds))
+            m_idle.setInterval(seconds * 1000);
+        else // taken as it is or refused whole, and said
+            m_dialogs->message(this, Dialogs::Kind::Warning,
+                               QStringLiteral("Wartość Idle=%1 w pliku %2 jest nieprawidłowa (liczba sekund od 1 do 600); "
+                                              "przyjęto %3 s.")
+                                   .arg(idle, QDir::toNativeSeparators(settingsPath()))
+                                   .arg(kDefaultIdleSeconds));
     }
     const bool detect = ini.readBool(main, QStringLiteral("DetectCOM"), true);
     if (!detect)
@@ -312,6 +330,10 @@ QString TMainForm::statusText() const
 
 void TMainForm::setStatus(const QString &text)
 {
+    if (text == QLatin1String("Status: Połączony") || !m_port->isOpen())
+        m_idle.stop(); // the operation ended, or the port
+    else if (text != m_statusPanel->text() && m_idle.isActive())
+        m_idle.start(); // progress: the module still answers
     m_statusPanel->setText(text);
     // The module on the line, as it names itself, where the status line's texts stay as they are.
     QString module;
@@ -373,8 +395,9 @@ QString TMainForm::selectedPortEntry() const
 
 void TMainForm::startSession()
 {
-    m_identified = m_refused = m_lineLost = false;
+    m_identified = m_refused = m_lineLost = m_silent = m_silentSaid = false;
     m_sessionSerial.clear();
+    m_idle.start(); // identification
     Odczytanie.Identyfikator.setBytes({}); // no earlier module's number on this line
     startLineLog();
 }
@@ -401,6 +424,8 @@ void TMainForm::beginJournal(const QString &operation)
     m_entryClock.start();
     m_progress.clear();
     m_entryMessage.clear();
+    m_saveFileEnabled = ui->BitBtnZapisPlik->isEnabled();
+    m_idle.start();
     // The serial number of this operation's module is the one it reads, never an earlier one.
     Odczytanie.Identyfikator.setBytes({});
 }
@@ -492,17 +517,26 @@ void TMainForm::showConfiguration()
 void TMainForm::endLineLog()
 {
     // An operation under way broke off; a read that did not finish has no fingerprint.
+    m_idle.stop();
     const QString written = m_entry.operation == QLatin1String("zapis") ? m_engine->fingerprint(Ustawienie) : QString();
-    if (!endJournal(m_lineLost ? Journal::Result::LineLost : Journal::Result::Interrupted, m_entryMessage, written) &&
-        !m_identified)
+    const bool brokeOff = !m_entry.operation.isEmpty();
+    if (brokeOff) // the configuration in the editor can still be saved
+        ui->BitBtnZapisPlik->setEnabled(m_saveFileEnabled || m_entry.operation == QLatin1String("zapis"));
+    const Journal::Result how = m_silent     ? Journal::Result::ModuleSilent
+                                : m_lineLost ? Journal::Result::LineLost
+                                             : Journal::Result::Interrupted;
+    if (!endJournal(how, m_entryMessage, written) && !m_identified)
         journalSession(m_refused    ? Journal::Result::ModuleRefused
                        : m_lineLost ? Journal::Result::LineLost
                                     : Journal::Result::ModuleSilent);
     m_lineLog.close(m_lastMessage.isEmpty() ? QStringLiteral("bez błędów") : m_lastMessage);
 }
 
-void TMainForm::showMessage(Message kind, const QString &text)
+void TMainForm::showMessage(Message kind, const QString &shown)
 {
+    // A write that broke off leaves part of the new configuration in the module: said with its cause.
+    const QString note = kind == Message::Error ? brokenWriteNote() : QString();
+    const QString text = note.isEmpty() ? shown : shown + QLatin1Char('\n') + note;
     m_lastMessage = text;
     if (!m_entry.operation.isEmpty())
         m_entryMessage = text;
@@ -513,6 +547,47 @@ void TMainForm::showMessage(Message kind, const QString &text)
     else if (kind == Message::Information)
         k = Dialogs::Kind::Information;
     m_dialogs->message(this, k, text);
+}
+
+QString TMainForm::brokenWriteNote() const
+{
+    if (m_entry.operation != QLatin1String("zapis") || m_progress.isEmpty())
+        return {};
+    if (m_progress.startsWith(QLatin1String("weryfikacja ")))
+        return QStringLiteral("Konfiguracja została zapisana do modułu, ale zapisu nie zweryfikowano (%1). "
+                              "Zapisz konfigurację do modułu ponownie.")
+            .arg(m_progress);
+    return QStringLiteral("Moduł zawiera tylko część nowej konfiguracji (%1). Zapisz konfigurację do modułu ponownie.")
+        .arg(m_progress);
+}
+
+void TMainForm::moduleStalled()
+{
+    if (!m_port->isOpen())
+        return;
+    const QString check = QStringLiteral("Sprawdź, czy głowica sondy leży na okienku optycznym licznika i czy wybrano "
+                                         "właściwy port (%1).")
+                              .arg(m_sessionPort);
+    if (!m_identified) { // the technician may still be placing the probe: said once, and asked on
+        if (m_silentSaid)
+            return;
+        m_silentSaid = true;
+        m_lastMessage = QStringLiteral("Moduł nie odpowiada. ") + check;
+        m_lineLog.note(m_lastMessage);
+        m_dialogs->message(this, Dialogs::Kind::Warning, m_lastMessage);
+        return;
+    }
+    // As a lost line ends it: the port closed, the row, the log's end.
+    QString text = (m_progress.isEmpty() ? QStringLiteral("Moduł przestał odpowiadać. ")
+                                         : QStringLiteral("Moduł przestał odpowiadać (%1). ").arg(m_progress)) +
+                   check;
+    if (const QString note = brokenWriteNote(); !note.isEmpty())
+        text += QLatin1Char('\n') + note;
+    m_silent = true;
+    m_lastMessage = m_entryMessage = text;
+    m_lineLog.note(text);
+    m_engine->BitBtnPolaczClick(); // closes the port
+    m_dialogs->message(this, Dialogs::Kind::Error, text);
 }
 
 void TMainForm::closeWindow()

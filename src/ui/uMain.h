@@ -11,6 +11,7 @@
 #include "EditorSnapshot.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -114,6 +115,10 @@ private:
     // empty when it could not be written (said, and put in *detail).
     QString writeProtocol(QString *detail);
     void FormClose();
+    // No progress within the idle time: said once while identifying, else the operation ends as a lost line does.
+    void moduleStalled();
+    // What a write that broke off leaves in the module, for the technician; empty when no write was under way.
+    QString brokenWriteNote() const;
 
     std::unique_ptr<Ui::TMainForm> ui;
     QLabel *m_statusPanel = nullptr;
@@ -144,6 +149,10 @@ private:
     bool m_identified = false;
     bool m_refused = false;
     bool m_lineLost = false;
+    bool m_silent = false;     // the module stopped answering and the port was closed for it
+    bool m_silentSaid = false; // during identification, once a session
+    QTimer m_idle;             // progress watch: [MAIN] Idle= seconds, as veskor-cli's --idle
+    bool m_saveFileEnabled = false; // "Zapis konfiguracji do pliku" before the operation under way
     QString m_sessionSerial; // of the module this session read, once a read finished
     // What the editor showed of the configuration (see editorSnapshot()).
     int m_shownRows = 16;

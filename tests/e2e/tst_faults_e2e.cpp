@@ -1,4 +1,5 @@
 #include "SimulatedSession.h"
+#include "TestFiles.h"
 
 #include "uKomunikat.h"
 #include <QSignalSpy>
@@ -70,6 +71,58 @@ private slots:
         expectOneLossAndAClosedPort();
         QCOMPARE(c<QLineEdit>("EditPin")->text(), QStringLiteral("9999")); // the editor keeps its work
         QCOMPARE(form->komunikatForm(), nullptr);
+        // Said as a half-written module, and what the editor holds can still be saved.
+        QVERIFY(s->dialogs.shown[0].text.contains(QStringLiteral("\nModuł zawiera tylko część nowej konfiguracji (zapis ")));
+        QVERIFY(c("BitBtnZapisPlik")->isEnabled());
+    }
+
+    // A module that stops answering is told within the idle time (1 s here): while
+    // identifying once, and asked on; during a read or a write the operation ends as a
+    // lost line ends it, with its row and the log's end.
+    void aSilentModuleIsTold_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("never identified") << "identification" << "Moduł nie odpowiada. Sprawdź" << "brak odpowiedzi";
+        QTest::newRow("mid-read") << "read" << "Moduł przestał odpowiadać (odczyt 2 z 27). Sprawdź"
+                                  << "brak odpowiedzi";
+        QTest::newRow("mid-write") << "write" << "Moduł zawiera tylko część nowej konfiguracji (zapis 5 z 23)"
+                                   << "brak odpowiedzi";
+    }
+    void aSilentModuleIsTold()
+    {
+        QFETCH(QString, when);
+        QFETCH(QString, said);
+        QFETCH(QString, result);
+        if (when == "identification")
+            sim->setSilentAfter(0);
+        s->openWindow("Idle=1\r\n");
+        form = s->form.get();
+        if (when == "identification") {
+            click("BitBtnPolacz");
+        } else {
+            QVERIFY(s->connectModule());
+            if (when == "write") {
+                click("BitBtnOdczytLicznik");
+                QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("Status: Połączony"), 5000);
+            }
+            sim->setSilentAfter(sim->requestCodes().size() + (when == "read" ? 1 : 4));
+            click(when == "read" ? "BitBtnOdczytLicznik" : "BitBtnZapisLicznik");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(s->dialogs.shown.size(), 1, 5000);
+        QVERIFY2(s->dialogs.shown[0].text.contains(said), qPrintable(s->dialogs.shown[0].text));
+        if (when == "identification") {
+            const qsizetype asked = sim->requestCodes().size();
+            QTRY_VERIFY_WITH_TIMEOUT(sim->requestCodes().size() > asked + 1, 5000); // asked on, not said again
+            QCOMPARE(s->dialogs.shown.size(), 1);
+            QCOMPARE(form->statusText(), QStringLiteral("Status: Port otwarty"));
+            click("BitBtnPolacz");
+        }
+        QCOMPARE(form->statusText(), QStringLiteral("Status: Port zamknięty"));
+        const QByteArray journal = readFile(s->dir.filePath("data/Veskor/dziennik.csv"));
+        QVERIFY2(journal.contains(";" + result.toUtf8() + ";"), journal.constData());
+        QCOMPARE(c("BitBtnZapisPlik")->isEnabled(), when == "write");
     }
 
     void noiseBetweenAnswersAndAnswersByteByByte()

@@ -93,7 +93,8 @@ private slots:
         QTest::newRow("a read closed before its end") << "read closed"
                                                       << "40012345|MKV 02.00l|odczyt|przerwanie|odczyt 5 z 27";
         QTest::newRow("a write broken off after a read")
-            << "write pulled" << "|MKV 02.00l|zapis|utrata łącza|zapis \\d+ z 23; moduł nieznany; Błąd: odłączony";
+            << "write pulled" << "|MKV 02.00l|zapis|utrata łącza|zapis \\d+ z 23; moduł nieznany; Błąd: odłączony\\n"
+                            "Moduł zawiera tylko część nowej konfiguracji \\(zapis \\d+ z 23\\)\\. .*";
         QTest::newRow("a template opened before the module") << "template" << "40012345|MKV 02.00l|zapis|powodzenie|";
         QTest::newRow("a verification read from another module")
             << "other module" << "40099999|MKV 02.00l|zapis|inny moduł|odczytany wcześniej 40012345; różnice: Centrum SMS";

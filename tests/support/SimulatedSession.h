@@ -29,12 +29,13 @@ struct SimulatedSession {
         return true;
     }
 
-    void openWindow()
+    // main: more lines of the settings' [MAIN] ("Idle=1\r\n").
+    void openWindow(const QByteArray &main = {})
     {
         QFile ini(dir.filePath("QOVMS.ini"));
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[PORTS]\r\n" + sim.portsLine() + "\r\n[MAIN]\r\nComPort='COM " +
-                      QByteArray::number(sim.comNumber()) + "'\r\n");
+                      QByteArray::number(sim.comNumber()) + "'\r\n" + main);
         ini.close();
         form = std::make_unique<TMainForm>(ProgramFolders::beside(dir.path()), &dialogs);
         form->show();
