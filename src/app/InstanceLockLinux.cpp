@@ -31,6 +31,13 @@ public:
     explicit FileInstanceLock(const QString &path) : m_file(path) { m_file.setStaleLockTime(0); }
     bool tryLock() { return m_file.tryLock(0); }
     QLockFile::LockError error() const { return m_file.error(); }
+    // Whether a copy's lock is there to read: a folder or garbage in its place holds none.
+    bool heldByAnother() const
+    {
+        qint64 pid = 0;
+        QString host, application;
+        return m_file.getLockInfo(&pid, &host, &application) && pid > 0;
+    }
 
 private:
     QLockFile m_file;
@@ -44,7 +51,7 @@ std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const QString &name, QStr
     if (lock->tryLock())
         return lock;
     // Only a lock held by a live copy means that one runs.
-    if (failure && lock->error() != QLockFile::LockFailedError)
+    if (failure && (lock->error() != QLockFile::LockFailedError || !lock->heldByAnother()))
         *failure = QStringLiteral("nie można utworzyć pliku %1").arg(path);
     return nullptr;
 }

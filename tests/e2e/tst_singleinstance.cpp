@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -89,6 +90,20 @@ private slots:
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(QFileInfo(socket.absolutePath()).permissions() & others, QFileDevice::Permissions());
+    }
+
+    // A guard that cannot be made at all lets the program start, and says so.
+    void aLockThatCannotBeMadeLetsTheProgramStart()
+    {
+        SingleInstance probe(testName());
+        if (!QFileInfo(probe.serverName()).isAbsolute())
+            QSKIP("the lock is a session's mutex here");
+        const QString lock = QFileInfo(probe.serverName()).absolutePath() + "/" + testName() + ".lock";
+        QVERIFY(QDir().mkpath(lock)); // a folder where the lock file goes
+        const auto removeLock = qScopeGuard([&] { QDir(lock).removeRecursively(); });
+        SingleInstance guard(testName());
+        QVERIFY(guard.tryBecomeFirst());
+        QVERIFY(guard.failure().startsWith(QStringLiteral("Nie można sprawdzić, czy Veskor nie jest już uruchomiony")));
     }
 
     void commandLine()

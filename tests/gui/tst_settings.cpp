@@ -61,6 +61,22 @@ private slots:
         QCOMPARE(readIni(), QByteArray("[MAIN]\r\nComPort='COM 1'\r\nDetectCOM=1\r\n"));
     }
 
+    // An installed copy: the user's settings start from the administrator's beside the program.
+    void anInstalledCopyStartsFromTheAdministratorsSettings()
+    {
+        writeIni("[MAIN]\r\nComPort='COM 12'\r\nDetectCOM=0\r\n[PORTS]\r\nCOM12=/dev/ttyUSB7\r\n");
+        ProgramFolders folders;
+        folders.settingsFile = dir->filePath("user/QOVMS.ini");
+        folders.configurations = dir->filePath("user/Konfiguracje");
+        folders.programSettingsFile = iniPath();
+        auto form = std::make_unique<TMainForm>(folders, dialogs, new FakeSerialPort,
+                                                std::make_unique<FakePortSource>(ports));
+        QCOMPARE(list(form.get())->currentText(), QStringLiteral("COM 12"));
+        QFile user(folders.settingsFile);
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        QCOMPARE(user.readAll(), readIni());
+    }
+
     void detectionOffWithARememberedPort()
     {
         writeIni("[MAIN]\r\nComPort='COM 12'\r\nDetectCOM=0\r\n");
