@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString settings = QStringLiteral("QOVMS.ini");
     const QString journal = QStringLiteral("dziennik.csv");
     CliArguments a = CliArguments::parse(words);
-    a.checkFiles(settings, journal);
+    a.checkFiles({settings}, journal, QStringLiteral("dziennik-oczekujace.csv"));
     fuzzCheck(a.error.isEmpty() != (a.command == CliArguments::Command::None), "refused exactly when no command");
     using C = CliArguments::Command;
     Typed t = readTyped(words);
@@ -104,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     fuzzCheck(!t.odd && t.ports.size() == 1 && t.commands.size() == 1, "a command only from one port and one command");
     fuzzCheck(t.names.removeDuplicates() == 0, "no option typed twice");
-    QStringList written{a.file, settings, journal};
+    const QString waiting = QStringLiteral("dziennik-oczekujace.csv");
+    if (a.command == C::Read)
+        for (const QString &own : {settings, journal, waiting})
+            fuzzCheck(spelled(a.file) != spelled(own), "a read writes over neither the settings nor the journal");
+    QStringList written{a.file, settings, journal, waiting};
     for (const QString &output : {a.log, a.report}) {
         if (output.isEmpty())
             continue;

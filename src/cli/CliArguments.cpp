@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -25,8 +26,9 @@ quint16 CliArguments::portNumber(const QString &text)
 
 bool CliArguments::isDevicePath(const QString &text)
 {
+    // No control character: a path typed with a newline after it is not the device's.
     return PortNaming::acceptsDevicePaths() && text.startsWith(QLatin1Char('/')) && text.size() > 1 &&
-           !text.contains(QLatin1Char('\0'));
+           std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 namespace {
@@ -73,7 +75,7 @@ bool CliArguments::sameFile(const QString &a, const QString &b)
     return QDir(resolved(a)) == QDir(resolved(b));
 }
 
-void CliArguments::checkFiles(const QString &settingsFile, const QString &journalFile)
+void CliArguments::checkFiles(const QStringList &settingsFiles, const QString &journalFile, const QString &waitingFile)
 {
     const auto refuse = [this](const QString &why) {
         command = Command::None;
@@ -84,20 +86,25 @@ void CliArguments::checkFiles(const QString &settingsFile, const QString &journa
         return;
     if (!log.isEmpty() && !report.isEmpty() && sameFile(log, report))
         return refuse(QStringLiteral("--log i --report nie mogą wskazywać tego samego pliku."));
-    for (const auto &[option, path] : {std::pair{QStringLiteral("--log"), log}, {QStringLiteral("--report"), report}}) {
+    const QString given = command == Command::Read ? QStringLiteral("--read") : QString();
+    for (const auto &[option, path] : {std::pair{QStringLiteral("--log"), log}, {QStringLiteral("--report"), report},
+                                       {given, given.isEmpty() ? QString() : file}}) {
         if (path.isEmpty())
             continue;
-        if (sameFile(path, file))
+        if (option != given && sameFile(path, file))
             return refuse(QStringLiteral("%1 nie może wskazywać pliku konfiguracji %2.").arg(option, named(file)));
-        if (sameFile(path, settingsFile))
-            return refuse(QStringLiteral("%1 nie może wskazywać pliku ustawień %2.").arg(option, named(settingsFile)));
-        if (sameFile(path, journalFile))
-            return refuse(QStringLiteral("%1 nie może wskazywać dziennika prac %2.").arg(option, named(journalFile)));
+        for (const QString &settings : settingsFiles) { // the user's and the one beside the program
+            if (!settings.isEmpty() && sameFile(path, settings))
+                return refuse(QStringLiteral("%1 nie może wskazywać pliku ustawień %2.").arg(option, named(settings)));
+        }
+        if (sameFile(path, journalFile) || sameFile(path, waitingFile))
+            return refuse(QStringLiteral("%1 nie może wskazywać dziennika prac %2.").arg(option, named(path)));
     }
     // Only what the program wrote before is written over: a log over an earlier log
     // (a terminal or a pipe takes one too), a protocol over an earlier PDF.
     const QFileInfo logInfo(log);
-    if (!log.isEmpty() && logInfo.exists() && (logInfo.isDir() || (logInfo.isFile() && !LineLog::isLog(head(log)))))
+    if (!log.isEmpty() && logInfo.exists() &&
+        (logInfo.isDir() || isDiskOrFifo(log) || (logInfo.isFile() && !LineLog::isLog(head(log)))))
         return refuse(QStringLiteral("--log wskazuje %1, który nie jest dziennikiem linii tego programu; podaj nowy "
                                      "plik albo wcześniejszy dziennik linii.")
                           .arg(named(log)));
@@ -105,6 +112,19 @@ void CliArguments::checkFiles(const QString &settingsFile, const QString &journa
         return refuse(QStringLiteral("--report wskazuje %1, który nie jest plikiem PDF; podaj nowy plik albo "
                                      "wcześniejszy protokół.")
                           .arg(named(report)));
+}
+
+bool CliArguments::isDiskOrFifo(const QString &path)
+{
+    // A disk is never a log; a named pipe nobody reads would hold the run at its opening.
+    // What the program's own streams are (/dev/stderr on a pipe) resolves to no named file.
+    std::error_code error;
+    const auto status = std::filesystem::status(QFile::encodeName(path).toStdString(), error);
+    if (error)
+        return false;
+    return std::filesystem::is_block_file(status) ||
+           (std::filesystem::is_fifo(status) && !QFileInfo(path).canonicalFilePath().isEmpty() &&
+            !QFileInfo(path).canonicalFilePath().startsWith(QLatin1String("/proc/")));
 }
 
 bool CliArguments::wantsDrawing(int argc, char *argv[])

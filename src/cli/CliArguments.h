@@ -30,7 +30,9 @@ struct CliArguments {
     // file, the journal, the command's FILE or each other, or an existing file
     // that is no earlier log of the program (for --report no PDF), is refused as
     // parse refuses. A link or another spelling of a file is that file.
-    void checkFiles(const QString &settingsFile, const QString &journalFile);
+    void checkFiles(const QStringList &settingsFiles, const QString &journalFile, const QString &waitingFile);
+    // A block device, or a named pipe (not the program's own stream): never a log.
+    static bool isDiskOrFifo(const QString &path);
     // Whether two paths name one file: links followed (to a file not there yet
     // too), hard links, "..", and letter case where the file system ignores it.
     static bool sameFile(const QString &a, const QString &b);

@@ -8,6 +8,7 @@
 namespace {
 constexpr int kForever = 24 * 3600 * 1000;
 constexpr int kRetryMs = 1000;
+constexpr int kSerialMs = 3000;
 } // namespace
 
 bool CliBatch::sameAsLast(const QString &key) const
@@ -32,8 +33,9 @@ bool CliBatch::reopen()
             return true;
         }
         if (!said) // once, not every second
-            printLine(stdout, QStringLiteral("Błąd: %1. Ponawiam co sekundę; Ctrl+C kończy.")
-                                  .arg(m_session.lastMessage()));
+            printLine(stdout, QStringLiteral("Błąd: %1%2 Ponawiam co sekundę; Ctrl+C kończy.")
+                                  .arg(m_session.lastMessage(),
+                                       m_session.lastMessage().endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")));
         said = true;
         m_session.pause(kRetryMs);
     }
@@ -62,7 +64,10 @@ int CliBatch::run(const QString &file, int count)
         m_session.endLog(m_session.lastMessage());
         return CliSession::FileRefused;
     }
-    if (!m_session.openPort()) {
+    m_session.setQuietRefusals(true);
+    m_session.beginEntry(QStringLiteral("zapis"), file);
+    if (!m_session.openPort()) { // a row, as a single write leaves
+        m_session.journal(Journal::Result::PortUnavailable, m_session.lastMessage());
         m_session.endLog(m_session.lastMessage());
         return CliSession::PortUnavailable;
     }
@@ -83,7 +88,19 @@ int CliBatch::run(const QString &file, int count)
             nextModule();
             continue;
         }
-        if (identified != CliSession::Outcome::Done || m_session.readSerial() != CliSession::Outcome::Done) {
+        // Asked briefly: a probe lifted while it is asked shows as silence, as when polled.
+        const CliSession::Outcome named =
+            identified == CliSession::Outcome::Done ? m_session.readSerial(kSerialMs) : identified;
+        if (named == CliSession::Outcome::Refused && !sameAsLast(QStringLiteral("bez numeru"))) {
+            m_session.clearSilence();
+            m_last = QStringLiteral("bez numeru");
+            record(QString(), false, m_session.lastMessage(), Journal::Result::ModuleRefused, m_session.lastMessage());
+        }
+        if (named == CliSession::Outcome::Silent)
+            m_session.markSilent();
+        if (named != CliSession::Outcome::Done) {
+            if (named == CliSession::Outcome::Refused)
+                m_session.pause(kRetryMs); // it stays on the probe: looked at again in a second
             if (!m_session.stopped() && m_session.isOpen())
                 nextModule(); // gone before it was named: nothing was written
             continue;

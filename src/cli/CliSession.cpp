@@ -68,7 +68,9 @@ void CliSession::interrupt(int signal)
 
 QString CliSession::signalName(int signal)
 {
-    return signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+    if (signal == SIGINT || signal == SIGTERM)
+        return signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+    return QStringLiteral("sygnał %1").arg(signal); // SIGHUP where there is one: the terminal closed
 }
 
 QString CliSession::portLabel() const
@@ -108,6 +110,8 @@ void CliSession::showMessage(Message kind, const QString &text)
     }
     m_lastMessage = text;
     m_log.note(text);
+    if (m_refused && m_quietRefusals)
+        return; // a batch says it on the module's own line, once
     const QString caption = QString::fromUtf8(kind == Message::Error     ? "Błąd"
                                               : kind == Message::Warning ? "Ostrzeżenie"
                                                                          : "Informacja");
@@ -123,8 +127,8 @@ bool CliSession::validateConfiguration()
             // Asked when the file was saved; a script cannot answer, so it is told.
             printLine(stdout, QStringLiteral("Pytanie (przyjęte): ") + issue->message);
         } else {
+            m_refused = true; // before it is said: a batch says it on the module's line
             showMessage(Message::Warning, issue->message);
-            m_refused = true;
             return false;
         }
     }
@@ -189,6 +193,7 @@ void CliSession::endLog(const QString &ending)
 void CliSession::beginEntry(const QString &operation, const QString &file)
 {
     m_entry = Journal::Entry();
+    m_entry.program = QStringLiteral("veskor-cli %1").arg(QStringLiteral(VESKOR_VERSION)); // the protocol's too
     m_entry.start = QDateTime::currentDateTime();
     m_entry.operation = operation;
     m_entry.file = QFileInfo(file).fileName();
@@ -197,12 +202,16 @@ void CliSession::beginEntry(const QString &operation, const QString &file)
 
 void CliSession::journal(Journal::Result result, const QString &detail)
 {
-    m_entry.program = QStringLiteral("veskor-cli %1").arg(QStringLiteral(VESKOR_VERSION));
     m_entry.port = m_portName;
     m_entry.serial = m_serial;
     m_entry.module = m_engine.moduleName();
     m_entry.result = Journal::resultWord(result);
-    m_entry.detail = detail;
+    // A row of a session that named no module says so, as the window's do.
+    m_entry.detail = m_serial.isEmpty() && result != Journal::Result::PortUnavailable
+                         ? QStringList{QStringLiteral("moduł nieznany"), detail}.join(QStringLiteral("; "))
+                         : detail;
+    if (m_entry.detail.endsWith(QLatin1String("; ")))
+        m_entry.detail.chop(2);
     m_entry.seconds = double(m_clock.elapsed()) / 1000;
     if (!m_journal.append(m_entry))
         printLine(stderr, QStringLiteral("veskor-cli: nie można zapisać dziennika prac %1: %2")
@@ -236,6 +245,11 @@ void CliSession::clearSilence()
 
 bool CliSession::loadFile(const QString &file, TUstawienie &into)
 {
+    if (QFileInfo(file).exists() && !QFileInfo(file).isFile()) { // a pipe would hold the run, a folder is no file
+        showMessage(Message::Error, QStringLiteral("Nie można otworzyć pliku %1: to nie jest zwykły plik.")
+                                        .arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
     QString reason;
     switch (ConfigurationFile::load(file, into, &reason)) {
     case ConfigurationFile::LoadResult::CannotOpen:
@@ -285,16 +299,23 @@ CliSession::Outcome CliSession::identify(int timeoutMs)
     return waitFor([this] { return m_step == Step::Identified; }, timeoutMs);
 }
 
-CliSession::Outcome CliSession::readSerial()
+CliSession::Outcome CliSession::readSerial(int timeoutMs)
 {
     m_step = Step::ReadingSerial;
     m_engine.readSerialNumber();
-    return waitFor([this] { return m_step == Step::Identified; }, m_idleMs);
+    const Outcome outcome = waitFor([this] { return m_step == Step::Identified; }, timeoutMs ? timeoutMs : m_idleMs);
+    if (outcome == Outcome::Done && m_serial.isEmpty()) {
+        // Its records could name no module, nor tell it from the next: nothing is written to it.
+        m_refused = true;
+        showMessage(Message::Error, QStringLiteral("Błąd: moduł nie podał numeru seryjnego; nic nie zostało zapisane."));
+        return Outcome::Refused;
+    }
+    return outcome;
 }
 
 QString CliSession::partialWrite() const
 {
-    if (m_step == Step::Verifying)
+    if (m_reached == Step::Verifying)
         return QStringLiteral("moduł %1 został zapisany (%2 z %2), lecz nie zweryfikowany — zapisz go ponownie")
             .arg(m_serial)
             .arg(m_writeSteps);
@@ -375,6 +396,7 @@ CliSession::Outcome CliSession::writeModule(const TUstawienie &what)
     m_writeStep = 0;
     m_writeSteps = m_engine.writeSteps();
     m_interrupts = 0;
+    m_reached = Step::Writing;
     m_step = Step::Writing;
     m_engine.BitBtnZapisLicznikClick();
     m_entry.fingerprint = m_engine.fingerprint(m_settings); // as validated: what is sent
@@ -383,6 +405,7 @@ CliSession::Outcome CliSession::writeModule(const TUstawienie &what)
         return Outcome::Refused;
     }
     Outcome outcome = waitFor([this] { return m_step == Step::Done; }, m_idleMs);
+    m_reached = m_step; // what a broken write says, after the step moves on
     if (outcome == Outcome::Done && m_readBack.Identyfikator.text() != m_serial)
         outcome = Outcome::AnotherModule; // swapped mid-write: neither holds what the file says
     else if (outcome == Outcome::Done && !m_verifiedOk)

@@ -89,7 +89,8 @@ public:
     // Waits for the module to be identified and accepted.
     Outcome identify(int timeoutMs);
     // The module's serial number (G00), before anything is written to it.
-    Outcome readSerial();
+    // timeoutMs 0: the idle time. An empty serial number refuses the module.
+    Outcome readSerial(int timeoutMs = 0);
     // Writes what into the identified module and verifies it; the outcome is said
     // on stdout (a write that started and did not verify with how far it got).
     Outcome writeModule(const TUstawienie &what);
@@ -111,11 +112,15 @@ public:
     // lifted) since clearSilence().
     bool wasSilent() const { return m_silent; }
     void clearSilence();
+    // The line gave no answer while asked (a serial number's request): as the probe lifted.
+    void markSilent() { m_silent = true; }
     bool stopped() const { return m_stopped; }
     int signalNumber() const { return m_signal; }
     QString portLabel() const;
     QDateTime entryStart() const { return m_entry.start; }
     static QString signalName(int signal);
+    // A batch prints a refused module's message on its own line, once.
+    void setQuietRefusals(bool quiet) { m_quietRefusals = quiet; }
     // Notes how the run ended in the log and closes the port.
     void endLog(const QString &ending);
     // Runs the event loop for ms, unless interrupted.
@@ -152,6 +157,8 @@ private:
     QString m_lastStatus;
     QString m_lastMessage;
     Step m_step = Step::Closed;
+    Step m_reached = Step::Closed; // where the last write got before it ended
+    bool m_quietRefusals = false;
     bool m_refused = false;     // the module or the template refused in this step
     bool m_verifiedOk = false;
     bool m_lineLost = false;

@@ -55,7 +55,7 @@ void watchInterruptions(QObject *context, std::function<void(int)> onInterrupt)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // every signal counts: a second one ends a write
-    for (const int signal : {SIGTERM, SIGINT})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) // a closed terminal or ssh: a write is finished too
         ::sigaction(signal, &action, nullptr);
 }
 

@@ -73,7 +73,9 @@ int main(int argc, char *argv[])
 
     const ProgramFolders folders = ProgramFolders::forProgramIn(QCoreApplication::applicationDirPath());
     const QString settings = settingsToRead(folders);
-    args.checkFiles(settings, Journal::pathFor(settings));
+    const QString journal = Journal::pathFor(settings);
+    args.checkFiles({folders.settingsFile, folders.programSettingsFile, settings}, journal,
+                    Journal::defaultWaitingPath(journal));
     if (args.command == CliArguments::Command::None)
         return refused();
     PortNaming naming = PortNaming::fromSettings(settings);

@@ -3,6 +3,7 @@
 #include "FileLock.h"
 #include "ProfileFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ QString appendAtEnd(QFile &file, const QByteArray &rows)
     QByteArray bytes;
     if (before == 0) {
         bytes = kMark + Journal::csvRow(Journal::header());
-    } else if (file.seek(before - 1)) {
+    } else if (file.isReadable() && file.seek(before - 1)) { // a write-only journal: its end taken as it is
         const QByteArray last = file.read(1);
         if (last == "\r")
             bytes = "\n";
@@ -81,7 +82,10 @@ QByteArray waitingRows(const QByteArray &bytes)
 }
 } // namespace
 
-Journal::Journal(QString path, QString waitingPath) : m_path(std::move(path)), m_waitingPath(std::move(waitingPath)) {}
+Journal::Journal(QString path, QString waitingPath)
+    : m_path(std::move(path)), m_waitingPath(waitingPath.isEmpty() ? defaultWaitingPath(m_path) : std::move(waitingPath))
+{
+}
 
 QString Journal::pathFor(const QString &settingsFile)
 {
@@ -96,10 +100,12 @@ QString Journal::pathFor(const QString &settingsFile)
            QStringLiteral("/Veskor/dziennik.csv");
 }
 
-QString Journal::defaultWaitingPath()
+QString Journal::defaultWaitingPath(const QString &journal)
 {
+    const QByteArray key = QDir::cleanPath(QFileInfo(journal).absoluteFilePath()).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(8);
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Veskor/dziennik-oczekujace.csv");
+           QStringLiteral("/Veskor/dziennik-oczekujace-%1.csv").arg(QString::fromLatin1(hash));
 }
 
 QString Journal::resultWord(Result result)
@@ -188,9 +194,16 @@ QString Journal::appendToJournal()
     const QFileInfo info(m_path);
     if (info.exists() && !info.isFile())
         return QStringLiteral("%1 nie jest zwykłym plikiem").arg(native(m_path));
-    QDir().mkpath(info.absolutePath());
+    // The default folder is the program's to make; a named one that is not there is a
+    // share that is away: a folder made in its place would hide the rows from it.
+    if (samePath(m_path, pathFor(QString())))
+        QDir().mkpath(info.absolutePath());
+    else if (!info.absoluteDir().exists())
+        return QStringLiteral("folder %1 nie istnieje").arg(native(info.absolutePath()));
     QFile journal(m_path);
-    if (!journal.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    // Appended only: an auditor's append-only or write-only journal takes rows too.
+    if (!journal.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered) &&
+        !journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return journal.errorString();
     const FileLock lock(journal, kLockWaitMs);
     if (lock.state() == FileLock::State::Busy)

@@ -48,11 +48,13 @@ public:
     };
 
     // waitingPath: where rows wait that cannot be appended now.
-    explicit Journal(QString path, QString waitingPath = defaultWaitingPath());
+    // waitingPath empty: defaultWaitingPath(path).
+    explicit Journal(QString path, QString waitingPath = QString());
     // [MAIN] Journal= of the settings file, else dziennik.csv in the user's data folder.
     static QString pathFor(const QString &settingsFile);
-    // dziennik-oczekujace.csv in the user's data folder, for every journal.
-    static QString defaultWaitingPath();
+    // dziennik-oczekujace-<8 hex digits of the journal's path>.csv in the user's data
+    // folder: one a journal, so a row never waits for, nor goes into, another journal.
+    static QString defaultWaitingPath(const QString &journal);
 
     // False when the journal could not be written (errorString() says why, and where
     // the row waits); rows waiting from earlier go first with the next append that works.

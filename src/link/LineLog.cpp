@@ -230,8 +230,15 @@ void LineLog::keepNewest(const QString &folder, int keep, const QString &current
     }
     // Newest first by when they were written, not by name: a name tells the clock of
     // its session, and a clock once ahead would make every new log the oldest.
-    std::sort(logs.begin(), logs.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+    // A log written while the clock was ahead dates from the future: it counts as the
+    // oldest, or it would outlive every log written since the clock was put right.
+    const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(60);
+    const auto when = [&now](const QFileInfo &log) {
+        const QDateTime t = log.lastModified().toUTC();
+        return t > now ? QDateTime::fromSecsSinceEpoch(0, Qt::UTC) : t;
+    };
+    std::sort(logs.begin(), logs.end(), [&when](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = when(a), tb = when(b);
         return ta != tb ? ta > tb : a.fileName() > b.fileName();
     });
     for (qsizetype i = qMax(0, current.isEmpty() ? keep : keep - 1); i < logs.size(); ++i)

@@ -88,6 +88,7 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
     connect(m_engine, &LinkEngine::identified, this, [this] {
         m_identified = true;
         m_idle.stop(); // nothing under way until the technician asks
+        showHeldRights();
         m_lineLog.note(m_engine->moduleDescription());
         setStatus(statusText()); // its tooltip names the module now
     });
@@ -205,6 +206,23 @@ void TMainForm::BitBtnUtworzClick()
     clearUnshownFields(Ustawienie, m_engine->MaxNumbers);
     // What the editor does not show of a new configuration is empty in both.
     m_shownRows = 16;
+    m_shownRights = true;
+}
+
+void TMainForm::showHeldRights()
+{
+    // A configuration shown before this module was known kept its rights L and "any
+    // number" unseen; the module takes them, so the editor shows what will be written.
+    if (m_shownRights || !m_engine->IsExtendedBook())
+        return;
+    for (int n = 1; n <= m_shownRows; ++n) {
+        auto *use = findChild<QCheckBox *>(QStringLiteral("CheckBox") + PhoneBookEditor::rowSuffix(n));
+        auto *power = findChild<QCheckBox *>(QStringLiteral("CheckBoxL") + PhoneBookEditor::rowSuffix(n));
+        if (!m_rightTouched[n - 1] && use && power)
+            power->setChecked(use->isChecked() && Ustawienie.L[n - 1]);
+    }
+    if (!m_anyNumberTouched)
+        ui->chbAllNumbers->setChecked(Ustawienie.AllNumbers);
     m_shownRights = true;
 }
 
@@ -622,9 +640,11 @@ void TMainForm::showVerificationResult(bool success)
     Journal::Result result = success ? Journal::Result::Success : Journal::Result::Mismatch;
     QString detail = success ? QString() : m_engine->differences(Ustawienie, Odczytanie).join(QStringLiteral(", "));
     // Another module than this session read answered the verification: the probe was moved.
-    if (!success && !m_sessionSerial.isEmpty() && serial != m_sessionSerial) {
+    // Verified or not: the module read earlier may hold part of this write, which no row would show.
+    if (!m_sessionSerial.isEmpty() && serial != m_sessionSerial) {
         result = Journal::Result::OtherModule;
-        detail = QStringLiteral("odczytany wcześniej %1; różnice: %2").arg(m_sessionSerial, detail);
+        detail = success ? QStringLiteral("odczytany wcześniej %1; weryfikacja zgodna z zapisem").arg(m_sessionSerial)
+                         : QStringLiteral("odczytany wcześniej %1; różnice: %2").arg(m_sessionSerial, detail);
     }
     if (success)
         m_sessionSerial = serial;

@@ -117,6 +117,8 @@ private:
     void FormClose();
     // No progress within the idle time: said once while identifying, else the operation ends as a lost line does.
     void moduleStalled();
+    // On identification: the rights the file held, shown once the module is known to take them.
+    void showHeldRights();
     // What a write that broke off leaves in the module, for the technician; empty when no write was under way.
     QString brokenWriteNote() const;
 

@@ -98,6 +98,8 @@ private slots:
         QTest::newRow("a template opened before the module") << "template" << "40012345|MKV 02.00l|zapis|powodzenie|";
         QTest::newRow("a verification read from another module")
             << "other module" << "40099999|MKV 02.00l|zapis|inny moduł|odczytany wcześniej 40012345; różnice: Centrum SMS";
+        QTest::newRow("another module verifying the write") // the one read first may hold part of it
+            << "other module ok" << "40099999|MKV 02.00l|zapis|inny moduł|odczytany wcześniej 40012345; weryfikacja zgodna z zapisem";
     }
     void everySessionOnThePortLeavesItsRow()
     {
@@ -128,15 +130,20 @@ private slots:
             port->failNextOpen("brak uprawnień");
         form.BitBtnPolaczClick();
         port->pump();
-        if (session == "read closed" || session == "write pulled" || session == "other module") {
+        if (session == "read closed" || session == "write pulled" || session.startsWith("other module")) {
             child<QPushButton>(&form, "BitBtnOdczytLicznik")->click();
             port->pump(session == "read closed" ? 4 : 100);
         }
-        if (session == "other module") { // the probe moved on to a module that stores the centre wrongly
+        if (session.startsWith("other module")) { // the probe moved on, here to a module that stores the centre wrongly
             module.setRegister("G00", "40099999");
-            module.setStoreDifferently("S30");
+            if (session == "other module")
+                module.setStoreDifferently("S30");
         }
-        if (session == "write pulled" || session == "template" || session == "other module") {
+        if (session == "template") { // the module known, the editor shows the rights it will be given
+            QVERIFY(child<QCheckBox>(&form, "CheckBoxL01")->isChecked());
+            QVERIFY(child<QCheckBox>(&form, "chbAllNumbers")->isChecked());
+        }
+        if (session == "write pulled" || session == "template" || session.startsWith("other module")) {
             child<QPushButton>(&form, "BitBtnZapisLicznik")->click();
             port->pump(session == "write pulled" ? 5 : 100);
         }

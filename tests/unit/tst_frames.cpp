@@ -183,17 +183,23 @@ private slots:
             QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
         };
         const QDateTime now = QDateTime::currentDateTime();
-        for (int i = 10; i < 10 + LineLog::kKept; ++i)
+        for (int i = 10; i < 10 + LineLog::kKept; ++i) // from a clock once a year ahead
             writeLog(QStringLiteral("veskor-20991231-2359%1-000.log").arg(i), now.addYears(1));
-        writeLog("veskor-20200101-000000-000.log", now.addYears(2)); // the last written, whatever its name
-        LineLog log;
-        QVERIFY(log.openInFolder(dir.path(), "COM 9"));
-        log.close("x");
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(left.size(), LineLog::kKept);
-        QCOMPARE(left.first(), QStringLiteral("veskor-20200101-000000-000.log"));
-        QVERIFY2(left.at(1).startsWith(QDateTime::currentDateTimeUtc().toString("'veskor-'yyyyMMdd")), qPrintable(left.at(1)));
-        QCOMPARE(left.at(2), QStringLiteral("veskor-20991231-235912-000.log"));
+        writeLog("veskor-20200101-000000-000.log", now.addSecs(-60)); // written last, whatever its name
+        QStringList sessions;
+        for (int session = 0; session < 2; ++session) { // each new log outlives the future-dated ones
+            LineLog log;
+            QVERIFY(log.openInFolder(dir.path(), "COM 9"));
+            log.close("x");
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+            QCOMPARE(left.size(), LineLog::kKept);
+            sessions << left.filter(QDateTime::currentDateTimeUtc().toString("'veskor-'yyyyMMdd"));
+            sessions.removeDuplicates();
+            QCOMPARE(sessions.size(), session + 1);
+            for (const QString &kept : sessions + QStringList{"veskor-20200101-000000-000.log"})
+                QVERIFY2(left.contains(kept), qPrintable(kept));
+            QTest::qWait(5); // the next session's name differs by its milliseconds
+        }
     }
 
     void versionsCompareByteByByte()

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,7 +139,9 @@ private slots:
         Journal waiting(dir.filePath("teczka/dziennik.csv"), waitingPath);
         QVERIFY(!waiting.append(e) && !waiting.errorString().isEmpty());
         QFile::remove(dir.filePath("teczka"));
-        QVERIFY(waiting.append(e)); // and the one before it
+        QVERIFY(!waiting.append(e)); // a named journal's folder that is not there is a share away: not made
+        QVERIFY(QDir(dir.path()).mkdir("teczka"));
+        QVERIFY(waiting.append(e)); // and the ones before it
         std::vector<std::thread> writers;
         for (int t = 0; t < 4; ++t)
             writers.emplace_back([&] {
@@ -151,12 +154,37 @@ private slots:
         const QByteArray bytes = readFile(dir.filePath("teczka/dziennik.csv"));
         QVERIFY(bytes.startsWith("\xef\xbb\xbf") && bytes.lastIndexOf("\xef\xbb\xbf") == 0);
         const QList<QStringList> rows = readCsv(QString::fromUtf8(bytes.mid(3)));
-        QCOMPARE(rows.size(), 1 + 2 + 40);
+        QCOMPARE(rows.size(), 1 + 3 + 40);
         QCOMPARE(rows.first(), Journal::header());
         QCOMPARE(rows.first().mid(12), QStringList({"Szczegóły", "Protokół"})); // new columns at the end
         QCOMPARE(rows.at(1).mid(12), QStringList({e.detail, e.protocol}));
         for (const QStringList &row : rows.mid(1))
             QVERIFY(row == e.fields());
+    }
+
+    // A row waits for its own journal: another journal's next append neither takes it nor
+    // loses it; a named journal whose folder is away (a share not mounted) gets no folder made.
+    void aWaitingRowGoesIntoItsOwnJournal()
+    {
+        QStandardPaths::setTestModeEnabled(true); // the waiting files go to the test's own data folder
+        QTemporaryDir dir;
+        const QString a = dir.filePath("udzial/a.csv"), b = dir.filePath("b.csv");
+        QVERIFY(Journal::defaultWaitingPath(a) != Journal::defaultWaitingPath(b));
+        Journal first(a);
+        QVERIFY(!first.append(entryOf("40000001")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("udzial")));
+        Journal other(b);
+        QVERIFY(other.append(entryOf("40000002")));
+        QVERIFY(!readFile(b).contains("40000001"));
+        QVERIFY(QDir(dir.path()).mkdir("udzial")); // the share is back
+        Journal later(a);
+        QVERIFY(later.append(entryOf("40000003")));
+        const QList<QStringList> rows = readCsv(QString::fromUtf8(readFile(a).mid(3)));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).at(5), QStringLiteral("40000001"));
+        QCOMPARE(rows.at(2).at(5), QStringLiteral("40000003"));
+        QFile::remove(Journal::defaultWaitingPath(a));
+        QFile::remove(Journal::defaultWaitingPath(b));
     }
 
     // A row that cannot be appended waits on disk, for the next program that can,
