@@ -17,6 +17,7 @@
 #include <csignal>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 #include <unistd.h>
 
@@ -134,6 +135,8 @@ private slots:
                       {"a verification mismatch", "write", "mismatch", 4},
                       {"a daily schedule", "write", "daily", 0},
                       {"SIGTERM mid-write", "write", "SIGTERM", 143},
+                      {"SIGTERM mid-verification", "write", "SIGTERM verifying", 143},
+                      {"a module silent mid-write", "write", "silent mid-write", 3},
                       {"SIGTERM twice mid-write", "write", "SIGTERM twice", 143},
                       {"SIGINT, then a mismatch", "write", "SIGINT mismatch", 4},
                       {"a module swapped mid-write", "write", "swap", 4},
@@ -189,6 +192,8 @@ private slots:
         const int asked = int(s->sim.requestCodes().size());
         if (fault == "hang-up")
             s->sim.setHangUpAfter(asked + 6);
+        if (fault == "silent mid-write")
+            s->sim.setSilentAfter(asked + 6);
         if (fault.endsWith("mismatch"))
             s->sim.setStoreDifferently("S20");
         if (fault == "SIGTERM twice")
@@ -197,7 +202,10 @@ private slots:
             const auto afterRequests = [&](int n) {
                 QTRY_VERIFY_WITH_TIMEOUT(s->sim.requestCodes().size() > asked + n, 20000);
             };
-            if (fault.startsWith("SIG")) {
+            if (fault == "SIGTERM verifying") { // the verification's second request is out: finished all the same
+                QTRY_VERIFY_WITH_TIMEOUT(s->sim.requestCodes().mid(asked).contains("G10"), 20000);
+                signalTo(p, SIGTERM);
+            } else if (fault.startsWith("SIG")) {
                 afterRequests(8);
                 signalTo(p, fault.startsWith("SIGINT") ? SIGINT : SIGTERM);
             }
@@ -222,17 +230,22 @@ private slots:
             QVERIFY(readFile(file("p.pdf")).startsWith("%PDF-"));
         m_closedOutput = false;
         const QList<QByteArray> journal = readFile(file("dziennik.csv")).split('\n');
-        if (fault == "hang-up" || fault == "SIGTERM twice" || fault == "swap") {
-            // Named in the output and the journal by the number it had before the first write frame.
-            QVERIFY(out.contains(fault == "swap" ? "40012345, weryfikacja odczytała 40012399"
-                                                 : "40012345 mógł zostać zapisany częściowo ("));
-            QVERIFY(journal.at(journal.size() - 2).contains(";40012345;"));
+        if (fault == "hang-up" || fault == "SIGTERM twice" || fault == "swap" || fault == "silent mid-write") {
+            // Named in the output and the journal by the number it had before the first write frame,
+            // with how far it got: the 5th of 23 frames was out when the line went.
+            const QByteArray row = journal.at(journal.size() - 2);
+            QVERIFY(out.contains(fault == "swap"            ? "40012345, weryfikacja odczytała 40012399"
+                                 : fault == "SIGTERM twice" ? "40012345 mógł zostać zapisany częściowo ("
+                                                            : "40012345 mógł zostać zapisany częściowo (5 z 23)"));
+            QVERIFY(row.contains(";40012345;"));
+            QVERIFY2(row.contains(fault == "swap" ? "inny moduł;" : "częściowo ("), row.constData());
+            QVERIFY(fault != "swap" || row.contains("40012399"));
             return;
         }
         if (exitCode == 0)
             QVERIFY(journal.at(journal.size() - 2).contains(";zapis;write.qovsms;"));
         QCOMPARE(journal.at(journal.size() - 2).contains(";powodzenie;"),
-                 exitCode == 0 || exitCode == 6 || fault == "SIGTERM"); // verified, whatever came after
+                 exitCode == 0 || exitCode == 6 || fault.startsWith("SIGTERM")); // verified, whatever came after
         if (exitCode == 2) {
             // Named by its serial number, nothing written.
             QCOMPARE(s->sim.requestCodes().mid(asked), (QList<QByteArray>{"GE0", "G00"}));
@@ -300,13 +313,15 @@ private slots:
         QTest::newRow("a template the module refuses") << "template" << 4 << "0, nieudane: 2 (40012345, 40012346)";
         QTest::newRow("the probe's cable pulled and back") << "pulled" << 0 << "2, nieudane: 0";
         QTest::newRow("Ctrl+C after the first module") << "SIGINT" << 0 << "1, nieudane: 0";
+        QTest::newRow("Ctrl+C before any module") << "SIGINT at once" << 4 << "0, nieudane: 0";
+        QTest::newRow("a protocol folder that cannot be made") << "no protocols" << 6 << "2, nieudane: 0";
     }
     void aBatchGoesOn()
     {
         QFETCH(QString, fault);
         QFETCH(int, exitCode);
         QFETCH(QString, summary);
-        if ((fault == "stall" || fault == "pulled" || fault == "SIGINT") && s->sim.portsLine().isEmpty())
+        if ((fault == "stall" || fault == "pulled" || fault.startsWith("SIGINT")) && s->sim.portsLine().isEmpty())
             QSKIP("no SIGSTOP, and no second line behind the port, here");
         QCOMPARE(cli({"--read", file("wzor.qovsms")}), 0);
         if (fault == "old")
@@ -325,7 +340,17 @@ private slots:
             QVERIFY(QFile::link(QString::fromLocal8Bit(s->sim.portsLine().split('=').last()), link));
             m_portsLine = "COM" + QByteArray::number(s->sim.comNumber()) + '=' + QFile::encodeName(link);
         }
+        if (fault == "no protocols")
+            writeFile(s->dir.filePath(QStringLiteral("Protokoły")), "a file where the folder goes");
+        const qsizetype polledBefore = polls("GE0");
+        if (fault == "SIGINT at once")
+            s->sim.setSilentAfter(0);
         const auto during = [&](QProcess &p) {
+            if (fault == "SIGINT at once") { // nothing met yet: nothing verified
+                QTRY_VERIFY_WITH_TIMEOUT(polls("GE0") > polledBefore, 20000);
+                signalTo(p, SIGINT);
+                return;
+            }
             QTRY_COMPARE_WITH_TIMEOUT(rows(), before + 1, 20000);
             const qsizetype seen = polls("GE0");
             if (fault == "SIGINT") { // ends the batch as it waits: its status is the batch's
@@ -362,7 +387,9 @@ private slots:
         };
         QCOMPARE(cli({"--write", file("wzor.qovsms"), "--batch", "--count", "2"}, true, during), exitCode);
         QVERIFY(out.contains("Zapisane i zweryfikowane: " + summary.toUtf8()));
-        QCOMPARE(rows(), before + (fault == "SIGINT" ? 1 : 2));
+        QCOMPARE(rows(), before + (fault == "SIGINT" ? 1 : fault == "SIGINT at once" ? 0 : 2));
+        if (fault == "template") // the file refused, not the module
+            QCOMPARE(readFile(journal).count(";plik odrzucony;"), 2);
         QCOMPARE(out.count("Ponawiam"), fault == "pulled" ? 1 : 0);
         if (fault == "old")
             QVERIFY(out.contains("?  Ta wersja programu"));
@@ -417,6 +444,10 @@ private slots:
             {"--log naming the journal", {"--port", "%1", read, "--log", "%d/./dziennik.csv"}, 1, "", "dziennika prac"},
             {"--log naming the default journal", {"--port", "%1", read, "--log", "%j"}, 1, "", "dziennika prac"},
             {"--report naming the journal", {"--port", "%1", "--write", wzor, "--report", "%d/dziennik.csv"}, 1},
+            {"--log naming a hard link to the journal", {"--port", "%1", read, "--log", "%d/hard-dziennik"}, 1},
+            {"--log naming a folder", {"--port", "%1", read, "--log", "%d"}, 1},
+            {"--read naming the settings file", {"--port", "%1", "--read", "%d/QOVMS.ini"}, 1, "", "pliku ustawie"},
+            {"--write of a named pipe", {"--port", "%1", "--write", "%d/potok"}, 2},
             {"--log and --report naming one file",
              {"--port", "%1", "--write", wzor, "--log", "%d/p.pdf", "--report", "%d/../%n/p.pdf"},
              1},
@@ -471,7 +502,7 @@ private slots:
         if (row.contains("device") && !PortNaming::acceptsDevicePaths())
             QSKIP("ports are COM numbers only here");
 #ifndef Q_OS_UNIX
-        if (row.contains("link") || row.contains("closed") || row.contains("limit"))
+        if (row.contains("link") || row.contains("closed") || row.contains("limit") || row.contains("pipe"))
             QSKIP("links, descriptors and size limits are Unix's");
         if (row.contains("holds"))
             QSKIP("Wine, where these tests run, lets two programs open one port");
@@ -485,6 +516,12 @@ private slots:
         QFile::link(file("wzor.qovsms"), file("link-wzor"));
         QFile::link(file("nowy.qovsms"), file("link-nowy"));
         writeFile(file("notatki.txt"), "notatki\n");
+        writeFile(file("dziennik.csv"), "\xef\xbb\xbf");
+#ifdef Q_OS_UNIX
+        QVERIFY(::link(QFile::encodeName(file("dziennik.csv")).constData(),
+                       QFile::encodeName(file("hard-dziennik")).constData()) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(file("potok")).constData(), 0600) == 0); // nobody will read it
+#endif
         writeFile(file("stary.log"), "Veskor 02.00, dziennik linii\nport: COM 9\n");
         const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
         QFile::setPermissions(file("stary.log"), shared);
