@@ -98,6 +98,7 @@ private slots:
         QTest::newRow("a template opened before the module") << "template" << "40012345|MKV 02.00l|zapis|powodzenie|";
         QTest::newRow("a verification read from another module")
             << "other module" << "40099999|MKV 02.00l|zapis|inny moduł|odczytany wcześniej 40012345; różnice: Centrum SMS";
+        QTest::newRow("a template's right taken off by the technician") << "template off" << "40012345|MKV 02.00l|zapis|powodzenie|";
         QTest::newRow("another module verifying the write") // the one read first may hold part of it
             << "other module ok" << "40099999|MKV 02.00l|zapis|inny moduł|odczytany wcześniej 40012345; weryfikacja zgodna z zapisem";
     }
@@ -121,7 +122,7 @@ private slots:
         written.MeterPassword.setText("licznik   ");
         written.Telefony[0].setText("+48601234567");
         written.C[0] = written.L[0] = written.AllNumbers = true;
-        if (session == "template") { // opened with the port closed, as at start
+        if (session.startsWith("template")) { // opened with the port closed, as at start
             said.openNames << folder.filePath("wzor.qovsms");
             writeFile(said.openNames.first(), ConfigurationFile::toBytes(written));
             form.BitBtnOdczytPlikClick();
@@ -139,11 +140,13 @@ private slots:
             if (session == "other module")
                 module.setStoreDifferently("S30");
         }
-        if (session == "template") { // the module known, the editor shows the rights it will be given
+        if (session.startsWith("template")) { // the module known, the editor shows the rights it will be given
             QVERIFY(child<QCheckBox>(&form, "CheckBoxL01")->isChecked());
             QVERIFY(child<QCheckBox>(&form, "chbAllNumbers")->isChecked());
         }
-        if (session == "write pulled" || session == "template" || session.startsWith("other module")) {
+        if (session == "template off") // the technician's own choice is written
+            child<QCheckBox>(&form, "CheckBoxL01")->click();
+        if (session == "write pulled" || session.startsWith("template") || session.startsWith("other module")) {
             child<QPushButton>(&form, "BitBtnZapisLicznik")->click();
             port->pump(session == "write pulled" ? 5 : 100);
         }
@@ -158,11 +161,14 @@ private slots:
         QCOMPARE(cells.at(10), expected.at(3));
         QVERIFY2(QRegularExpression("^" + expected.at(4) + "$").match(cells.at(12)).hasMatch(), qPrintable(cells.at(12)));
         const bool writing = cells.at(7) == "zapis";
-        QCOMPARE(cells.at(9), writing ? form.engine()->fingerprint(session == "template" ? written : form.Ustawienie)
+        if (session == "template off")
+            written.L[0] = false;
+        QCOMPARE(cells.at(9), writing ? form.engine()->fingerprint(session.startsWith("template") ? written : form.Ustawienie)
                                       : QString()); // the module read, or only what was written
-        QCOMPARE(cells.at(13).isEmpty(), session != "template"); // the protocol's name
-        if (session == "template") // as veskor-cli writes the file
-            QVERIFY(module.reg("G60").endsWith(",CL") && module.reg("GA0") == "1");
+        QCOMPARE(cells.at(13).isEmpty(), !session.startsWith("template")); // the protocol's name
+        if (session.startsWith("template")) // as veskor-cli writes the file, or as the technician changed it
+            QVERIFY2(module.reg("G60").endsWith(session == "template" ? ",CL" : ",C") && module.reg("GA0") == "1",
+                     module.reg("G60").constData());
     }
 
     void windowFrameAndGroups()

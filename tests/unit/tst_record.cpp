@@ -162,6 +162,20 @@ private slots:
             QVERIFY(row == e.fields());
     }
 
+    // A last line ending in a bare CR gets its LF, not a blank row; a journal named as
+    // its own waiting file never reads its rows back in.
+    void aJournalsOwnEndIsKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("dziennik.csv");
+        writeFile(path, "\xef\xbb\xbf" + Journal::csvRow(Journal::header()) + "r\u0119cznie;x\r");
+        Journal j(path, path);
+        QVERIFY(j.append(entryOf("40000001")) && j.append(entryOf("40000002")));
+        const QByteArray bytes = readFile(path);
+        QVERIFY(bytes.contains("cznie;x\r\n2") && !bytes.contains("\r\r"));
+        QCOMPARE(readCsv(QString::fromUtf8(bytes.mid(3))).size(), 4);
+    }
+
     // A row waits for its own journal: another journal's next append neither takes it nor
     // loses it; a named journal whose folder is away (a share not mounted) gets no folder made.
     void aWaitingRowGoesIntoItsOwnJournal()
@@ -280,20 +294,25 @@ private slots:
     void theProtocolIsADocument_data()
     {
         QTest::addColumn<bool>("latched");
+        QTest::addColumn<bool>("extended");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("absent");
         const QStringList always = {"Data i czas2026-03-07T09:41:05+01:00", "ProgramVeskor 02.01", "PINustawiony",
                                     "C – zezwól na otrzymanie SMS po połączeniu, S – uwzględnij w harmonogramie",
                                     "Podpis technika", "Podpis odbiorcy", "3+48700100200taknie"};
         QTest::newRow("a latched module")
-            << true << always + QStringList{"Kod autoryzacyjnyustawiony", "Hasło do licznikaustawione",
+            << true << true << always + QStringList{"Kod autoryzacyjnyustawiony", "Hasło do licznikaustawione",
                                             "L – zezwól na sterowanie wyłącznikiem mocy", "3+48700100200taknietak"}
             << QStringList{"7315", "hasło"};
-        QTest::newRow("another module") << false << always << QStringList{"Kod autoryzacyjny", "Hasło", "L – "};
+        QTest::newRow("another module") << false << false << always << QStringList{"Kod autoryzacyjny", "Hasło", "L – "};
+        QTest::newRow("a latched module without the extended book") // MKV 01.15l: sent the secrets, no right L
+            << true << false << always + QStringList{"Kod autoryzacyjnyustawiony", "Hasło do licznikaustawione"}
+            << QStringList{"L – "};
     }
     void theProtocolIsADocument()
     {
         QFETCH(bool, latched);
+        QFETCH(bool, extended);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, absent);
         ProtocolReport::Content c;
@@ -304,7 +323,7 @@ private slots:
         c.written.S[2] = false;
         c.written.L[2] = true;
         c.written.Telefony[2].setText("+48700100200");
-        c.traits = {8, latched, latched};
+        c.traits = {8, extended, latched};
         c.verified = true;
         qputenv("TZ", "Europe/Warsaw"); // the page shows local time, as the journal does
         const QString page = ProtocolReport::html(c).remove(QRegularExpression("<[^>]*>"));
