@@ -21,9 +21,18 @@ public:
         if (acceptMode() == AcceptSave && !selectedFiles().isEmpty()) {
             // Qt adds the default suffix only to a name without any: "ul. Łąkowa 5" has one.
             // Chosen again with it, so that replacing a file of that name is asked about.
-            const QString named = Dialogs::withSuffix(selectedFiles().constFirst());
-            if (named != selectedFiles().constFirst())
+            const QString typed = selectedFiles().constFirst();
+            const QString named = Dialogs::withSuffix(typed);
+            if (named != typed) {
+                // Qt asks before replacing only the name it completed itself (one without a dot).
+                if (!QFileInfo(typed).suffix().isEmpty() && QFileInfo::exists(named) &&
+                    QMessageBox::warning(this, windowTitle(),
+                                         QStringLiteral("%1 już istnieje.\nCzy chcesz go zastąpić?")
+                                             .arg(QFileInfo(named).fileName()),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                    return;
                 selectFile(named);
+            }
             const QFileInfo chosen(selectedFiles().constFirst());
             if (!chosen.absoluteDir().exists()) {
                 QMessageBox::warning(this, windowTitle(),

@@ -16,6 +16,7 @@
 #include "ui_uMain.h"
 #include "uKomunikat.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -88,6 +89,8 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
     connect(m_engine, &LinkEngine::identified, this, [this] {
         m_identified = true;
         m_idle.stop(); // nothing under way until the technician asks
+        if (m_silentSaid)
+            m_lastMessage.clear(); // it answered after all: the log's end is not that warning
         showHeldRights();
         m_lineLog.note(m_engine->moduleDescription());
         setStatus(statusText()); // its tooltip names the module now
@@ -114,12 +117,15 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
     connect(ui->BitBtnOdczytLicznik, &QPushButton::clicked, this, [this] {
         beginJournal(QStringLiteral("odczyt"));
         m_engine->BitBtnOdczytLicznikClick();
+        m_idle.start(); // the read is under way: watched for progress
     });
     connect(ui->BitBtnZapisLicznik, &QPushButton::clicked, this, [this] {
         beginJournal(QStringLiteral("zapis"));
         m_engine->BitBtnZapisLicznikClick();
         if (!m_engine->IsWritening) // refused by validation: the module was not touched
             m_entry.operation.clear();
+        else
+            m_idle.start(); // watched only once it is under way, not while its questions are read
     });
     EnterClicks::install(this);
     FormCreate();
@@ -348,7 +354,7 @@ QString TMainForm::statusText() const
 
 void TMainForm::setStatus(const QString &text)
 {
-    if (text == QLatin1String("Status: Połączony") || !m_port->isOpen())
+    if (text == QStringLiteral("Status: Połączony") || !m_port->isOpen())
         m_idle.stop(); // the operation ended, or the port
     else if (text != m_statusPanel->text() && m_idle.isActive())
         m_idle.start(); // progress: the module still answers
@@ -443,7 +449,6 @@ void TMainForm::beginJournal(const QString &operation)
     m_progress.clear();
     m_entryMessage.clear();
     m_saveFileEnabled = ui->BitBtnZapisPlik->isEnabled();
-    m_idle.start();
     // The serial number of this operation's module is the one it reads, never an earlier one.
     Odczytanie.Identyfikator.setBytes({});
 }
@@ -538,6 +543,11 @@ void TMainForm::endLineLog()
     m_idle.stop();
     const QString written = m_entry.operation == QLatin1String("zapis") ? m_engine->fingerprint(Ustawienie) : QString();
     const bool brokeOff = !m_entry.operation.isEmpty();
+    if (brokeOff && !m_lineLost && !m_silent) // closed by the technician: said as a pulled probe would say it
+        if (const QString note = brokenWriteNote(); !note.isEmpty()) {
+            m_lastMessage = m_entryMessage = note;
+            m_lineLog.note(note);
+        }
     if (brokeOff) // the configuration in the editor can still be saved
         ui->BitBtnZapisPlik->setEnabled(m_saveFileEnabled || m_entry.operation == QLatin1String("zapis"));
     const Journal::Result how = m_silent     ? Journal::Result::ModuleSilent
@@ -583,6 +593,10 @@ void TMainForm::moduleStalled()
 {
     if (!m_port->isOpen())
         return;
+    if (QApplication::activeModalWidget()) { // the technician reads a message: the program waits, not the module
+        m_idle.start();
+        return;
+    }
     const QString check = QStringLiteral("Sprawdź, czy głowica sondy leży na okienku optycznym licznika i czy wybrano "
                                          "właściwy port (%1).")
                               .arg(m_sessionPort);

@@ -76,6 +76,23 @@ private slots:
         QVERIFY(c("BitBtnZapisPlik")->isEnabled());
     }
 
+    // The watch rests between operations: after a read that ended and after a write its
+    // checks refused, the port stays open and nothing more is said.
+    void theIdleWatchRestsBetweenOperations()
+    {
+        s->openWindow("Idle=1\r\n");
+        form = s->form.get();
+        QVERIFY(s->connectModule());
+        click("BitBtnOdczytLicznik");
+        QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("Status: Połączony"), 5000);
+        c<QLineEdit>("EditPin")->clear(); // refused by the editor's checks: nothing is sent
+        click("BitBtnZapisLicznik");
+        QCOMPARE(s->dialogs.shown.size(), 1);
+        QTest::qWait(1500); // beyond the idle time: nothing may come
+        QCOMPARE(s->dialogs.shown.size(), 1);
+        QCOMPARE(form->statusText(), QStringLiteral("Status: Połączony"));
+    }
+
     // A module that stops answering is told within the idle time (1 s here): while
     // identifying once, and asked on; during a read or a write the operation ends as a
     // lost line ends it, with its row and the log's end.

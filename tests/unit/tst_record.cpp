@@ -297,7 +297,7 @@ private slots:
         QTest::addColumn<bool>("extended");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("absent");
-        const QStringList always = {"Data i czas2026-03-07T09:41:05+01:00", "ProgramVeskor 02.01", "PINustawiony",
+        const QStringList always = {"ProgramVeskor 02.01", "PINustawiony",
                                     "C – zezwól na otrzymanie SMS po połączeniu, S – uwzględnij w harmonogramie",
                                     "Podpis technika", "Podpis odbiorcy", "3+48700100200taknie"};
         QTest::newRow("a latched module")
@@ -327,6 +327,11 @@ private slots:
         c.verified = true;
         qputenv("TZ", "Europe/Warsaw"); // the page shows local time, as the journal does
         const QString page = ProtocolReport::html(c).remove(QRegularExpression("<[^>]*>"));
+        // Local time with its offset, as the journal shows it (Windows takes no TZ from the environment).
+        const QString when = Journal::timeText(c.entry.start);
+        QVERIFY2(page.contains("Data i czas" + when) &&
+                     QRegularExpression("\\A2026-03-07T\\d\\d:41:05(Z|[+-]\\d\\d:\\d\\d)\\z").match(when).hasMatch(),
+                 qPrintable(when));
         for (const QString &text : shown)
             QVERIFY2(page.contains(text), qPrintable(text + " not in " + page));
         for (const QString &text : absent)
