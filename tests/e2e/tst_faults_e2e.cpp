@@ -114,7 +114,8 @@ private slots:
         QFETCH(QString, result);
         if (when == "identification")
             sim->setSilentAfter(0);
-        s->openWindow("Idle=1\r\n");
+        const QString journalPath = s->dir.filePath("dziennik.csv"); // named: the data folder differs under Windows
+        s->openWindow("Idle=1\r\nJournal=" + QFile::encodeName(journalPath) + "\r\n");
         form = s->form.get();
         if (when == "identification") {
             click("BitBtnPolacz");
@@ -137,7 +138,7 @@ private slots:
             click("BitBtnPolacz");
         }
         QCOMPARE(form->statusText(), QStringLiteral("Status: Port zamknięty"));
-        const QByteArray journal = readFile(s->dir.filePath("data/Veskor/dziennik.csv"));
+        const QByteArray journal = readFile(journalPath);
         QVERIFY2(journal.contains(";" + result.toUtf8() + ";"), journal.constData());
         QCOMPARE(c("BitBtnZapisPlik")->isEnabled(), when == "write");
     }
