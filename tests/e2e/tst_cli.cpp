@@ -162,7 +162,9 @@ private slots:
             return;
         }
         QCOMPARE(cli({"--read", file("read.qovsms"), "--log", file("read.log")}), 0);
-        const QByteArray printed = out.mid(out.indexOf("modułu: ") + 9, 16); // the read's fingerprint
+        // The read's fingerprint, after the line's colon (on Windows the rest comes in the console's code page).
+        const qsizetype said = out.indexOf("Odcisk konfiguracji modu");
+        const QByteArray printed = out.mid(out.indexOf(": ", said) + 2, 16);
         QVERIFY(readFile(file("dziennik.csv")).contains(";odczyt;read.qovsms;" + printed + ";powodzenie;"));
         // The module's answers are hidden too, not only the requests.
         const QByteArray readLog = readFile(file("read.log"));
@@ -321,8 +323,9 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, exitCode);
         QFETCH(QString, summary);
-        if ((fault == "stall" || fault == "pulled" || fault.startsWith("SIGINT")) && s->sim.portsLine().isEmpty())
-            QSKIP("no SIGSTOP, and no second line behind the port, here");
+        if ((fault == "stall" || fault == "pulled" || fault.startsWith("SIGINT") || fault == "lifted") &&
+            s->sim.portsLine().isEmpty())
+            QSKIP("no SIGSTOP, no second line behind the port, and Wine's line is not silent alike, here");
         QCOMPARE(cli({"--read", file("wzor.qovsms")}), 0);
         if (fault == "old")
             s->sim.setIdentity(TestSimulator::Family::MKV, "01.10");
