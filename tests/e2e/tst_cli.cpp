@@ -236,9 +236,11 @@ private slots:
             // Named in the output and the journal by the number it had before the first write frame,
             // with how far it got: the 5th of 23 frames was out when the line went.
             const QByteArray row = journal.at(journal.size() - 2);
-            QVERIFY(out.contains(fault == "swap"            ? "40012345, weryfikacja odczytała 40012399"
-                                 : fault == "SIGTERM twice" ? "40012345 mógł zostać zapisany częściowo ("
-                                                            : "40012345 mógł zostać zapisany częściowo (5 z 23)"));
+            // ASCII only: on Windows the Polish letters come in the console's code page.
+            QVERIFY(fault == "swap" ? out.contains("zapisywany by") && out.contains("40012345, weryfikacja odczyta") &&
+                                          out.contains(" 40012399")
+                                    : out.contains("40012345 m") && out.contains(" zapisany cz") &&
+                                          out.contains(fault == "SIGTERM twice" ? " z 23)" : " (5 z 23)"));
             QVERIFY(row.contains(";40012345;"));
             QVERIFY2(row.contains(fault == "swap" ? "inny moduł;" : "częściowo ("), row.constData());
             QVERIFY(fault != "swap" || row.contains("40012399"));
