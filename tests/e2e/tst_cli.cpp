@@ -198,8 +198,8 @@ private slots:
             s->sim.setSilentAfter(asked + 6);
         if (fault.endsWith("mismatch"))
             s->sim.setStoreDifferently("S20");
-        if (fault == "SIGTERM twice")
-            s->sim.setBaudRate(4800); // time for the second signal mid-write
+        if (fault == "SIGTERM twice" || fault == "swap")
+            s->sim.setBaudRate(4800); // time for the second signal, or the swap, mid-write
         const auto during = [&](QProcess &p) {
             const auto afterRequests = [&](int n) {
                 QTRY_VERIFY_WITH_TIMEOUT(s->sim.requestCodes().size() > asked + n, 20000);
