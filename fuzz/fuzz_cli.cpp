@@ -116,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzzCheck(spelled(output) != spelled(other), "a log or a protocol writes over no other file");
         written << output;
     }
-    fuzzCheck(a.file == t.files.constFirst() && !a.file.isEmpty(), "the command's FILE as typed");
+    const QString typedFile = t.files.constFirst();
+    fuzzCheck(a.file == (typedFile.startsWith(QLatin1Char(':')) ? "./" + typedFile : typedFile) && !a.file.isEmpty(),
+              "the command's FILE as typed, a file on disk even when it starts with ':'");
     const QString typed = t.ports.constFirst();
     if (a.port == 0) {
         fuzzCheck(a.portDevice == typed && typed.startsWith(QLatin1Char('/')), "a device path as typed");

@@ -44,7 +44,7 @@ QString resolved(const QString &path)
         return info.canonicalFilePath();
     QString rest = info.fileName();
     QFileInfo folder(info.absolutePath());
-    while (!folder.exists() && !folder.isRoot()) {
+    while (!folder.exists() && !folder.isRoot() && folder.absolutePath() != folder.absoluteFilePath()) {
         rest.prepend(folder.fileName() + QLatin1Char('/'));
         folder.setFile(folder.absolutePath());
     }
@@ -239,9 +239,11 @@ CliArguments CliArguments::parse(const QStringList &arguments)
     }
     out.command = parser.isSet(read) ? Command::Read : parser.isSet(write) ? Command::Write : Command::Compare;
     const QCommandLineOption &given = parser.isSet(read) ? read : parser.isSet(write) ? write : compare;
-    out.file = parser.value(given);
-    out.log = parser.value(log);
-    out.report = parser.value(report);
+    // Qt reads a path that starts with ':' as one of its resources; the shell meant a file here.
+    const auto onDisk = [](const QString &path) { return path.startsWith(QLatin1Char(':')) ? "./" + path : path; };
+    out.file = onDisk(parser.value(given));
+    out.log = onDisk(parser.value(log));
+    out.report = onDisk(parser.value(report));
     out.batch = parser.isSet(batch);
     if (out.batch && (out.command != Command::Write || parser.isSet(report)))
         return refuse(QStringLiteral("--batch należy do --write; protokoły trafiają wtedy do folderu Protokoły."));

@@ -490,6 +490,7 @@ private slots:
              "",
              "nie ma urz.dzenia /dev/ttyNIEMA\\. Sprawd"},
             {"a read into a missing folder", {"--port", "%1", "--read", "/brak/odczyt.qovsms"}, 2},
+            {"files whose names start with a colon", {"--port", "%1", "--read", ":odczyt", "--log", ":linia.log"}, 0},
             {"a port as Windows writes it", {"--port", "%1", read}, 0},
             {"a port as a device path", {"--port", "%1", read}, 0},
             {"stdout and stderr closed", {"--port", "%1", read}, 0},
@@ -511,7 +512,8 @@ private slots:
         if (row.contains("device") && !PortNaming::acceptsDevicePaths())
             QSKIP("ports are COM numbers only here");
 #ifndef Q_OS_UNIX
-        if (row.contains("link") || row.contains("closed") || row.contains("limit") || row.contains("pipe"))
+        if (row.contains("link") || row.contains("closed") || row.contains("limit") || row.contains("pipe") ||
+            row.contains("colon"))
             QSKIP("links, descriptors and size limits are Unix's");
         if (row.contains("holds"))
             QSKIP("Wine, where these tests run, lets two programs open one port");
@@ -555,6 +557,12 @@ private slots:
                 const rlimit limit{1024, RLIM_INFINITY}; // the read's file and the journal fit, its log does not
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             };
+        const QByteArray here = QFile::encodeName(s->dir.path());
+        if (row.contains("colon"))
+            m_inChild = [here] {
+                if (::chdir(here.constData()) != 0)
+                    ::_exit(99);
+            };
 #endif
         const QString folder = s->dir.path();
         arguments.replaceInStrings("%1", port).replaceInStrings("%d", folder);
@@ -573,6 +581,8 @@ private slots:
         if (row.contains("keeps its mode") &&
             QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows)
             QCOMPARE(QFile::permissions(file("stary.log")) & 0xf0ff, shared); // owner, group, others
+        if (row.contains("colon")) // files in the folder, not Qt's resources
+            QVERIFY(QFileInfo(folder + "/:odczyt").size() == 523 && QFileInfo::exists(folder + "/:linia.log"));
     }
 
     // A protocol is written whole or not at all: an earlier file stays as it was,
