@@ -27,6 +27,7 @@ CliSession::CliSession(const PortNaming &naming, QString portEntry, QString port
       m_engine(&m_port, this), m_portEntry(std::move(portEntry)), m_portName(std::move(portName)),
       m_logFile(std::move(logFile)), m_idleMs(idleMs), m_journal(std::move(journalFile))
 {
+    m_port.setShownName(m_portName);
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, &m_loop, &QEventLoop::quit);
     m_engine.setLineObserver(this);
@@ -280,8 +281,8 @@ bool CliSession::openPort(bool quiet)
     if (m_port.isOpen())
         return true;
     m_step = Step::Closed;
-    // No such device, busy, not allowed.
-    m_lastMessage = QStringLiteral("nie można otworzyć portu %1: %2").arg(portLabel(), m_openFailure);
+    // No such device, busy, not allowed: the window's words, which name the port.
+    m_lastMessage = m_openFailure;
     if (!quiet)
         printLine(stdout, QStringLiteral("Błąd: ") + m_lastMessage);
     return false;

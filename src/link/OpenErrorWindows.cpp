@@ -15,39 +15,46 @@ DWORD systemErrorOnOpen(const QString &device)
     return ERROR_SUCCESS;
 }
 
-// "COM12" as the technician knows it, not the device name "\\.\COM12" it is opened by.
-QString shown(const QString &device)
+// The port as the technician chose it; a device name other than the port's own
+// ("\\.\COM12" is COM 12's) is added.
+QString shown(const QString &port, const QString &device)
 {
-    return device.startsWith(QLatin1String("\\\\.\\")) ? device.mid(4) : device;
+    const QString bare = device.startsWith(QLatin1String("\\\\.\\")) ? device.mid(4) : device;
+    return bare.isEmpty() || bare.compare(QString(port).remove(QLatin1Char(' ')), Qt::CaseInsensitive) == 0 || bare == port
+               ? port
+               : QStringLiteral("%1 (%2)").arg(port, bare);
 }
 } // namespace
 
-QString OpenError::noSuchDevice(const QString &device)
+QString OpenError::noSuchDevice(const QString &port, const QString &device)
 {
     return QStringLiteral("nie ma portu %1. Sprawdź, czy sonda jest podłączona, i numer portu w Menedżerze "
                           "urządzeń (Porty (COM i LPT)) albo w veskor-cli --list-ports.")
-        .arg(shown(device));
+        .arg(shown(port, device));
 }
 
-QString OpenError::alreadyOpen(const QString &device)
+QString OpenError::alreadyOpen(const QString &port, const QString &device, const QString &holder)
 {
-    return QStringLiteral("port %1 jest zajęty przez inny program. Zamknij go (albo w nim port) i spróbuj ponownie.")
-        .arg(shown(device));
+    return QStringLiteral("port %1 jest zajęty przez inny program%2. Zamknij go (albo w nim port) i spróbuj ponownie.")
+        .arg(shown(port, device), holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder));
 }
 
-QString OpenError::text(QSerialPort::SerialPortError error, const QString &device, const QString &systemText)
+QString OpenError::text(QSerialPort::SerialPortError error, const QString &port, const QString &device,
+                        const QString &systemText)
 {
     if (error == QSerialPort::DeviceNotFoundError)
-        return noSuchDevice(device);
+        return noSuchDevice(port, device);
     switch (systemErrorOnOpen(device)) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-        return alreadyOpen(device);
+        return alreadyOpen(port, device);
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-        return noSuchDevice(device);
+        return noSuchDevice(port, device);
     default:
-        return systemText;
+        return QStringLiteral("nie można otworzyć portu %1 (system: \"%2\"). Sprawdź sondę i numer portu w Menedżerze "
+                              "urządzeń (Porty (COM i LPT)) albo w veskor-cli --list-ports.")
+            .arg(shown(port, device), systemText);
     }
 }

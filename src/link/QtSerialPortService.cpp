@@ -42,20 +42,14 @@ void QtSerialPortService::setComNumber(quint16 number)
         m_number = number;
 }
 
-QString QtSerialPortService::openErrorText(QSerialPort::SerialPortError error, const QString &device,
-                                           const QString &systemText)
-{
-    return OpenError::text(error, device, systemText);
-}
-
 void QtSerialPortService::open()
 {
     if (m_open)
         return;
     const QString device = m_naming.devicePath(m_number);
-    if (device.isEmpty()) // the number stands for no device here: named as the technician chose it
-        throw SerialPortError(
-            openErrorText(QSerialPort::DeviceNotFoundError, QStringLiteral("COM %1").arg(m_number), QString()));
+    const QString port = m_shownName.isEmpty() ? QStringLiteral("COM %1").arg(m_number) : m_shownName;
+    if (device.isEmpty()) // the number stands for no device here
+        throw SerialPortError(OpenError::noSuchDevice(port, QString()));
 
     m_port.setPortName(device);
     // Line settings go in before open(): a pseudo-terminal cannot report 7E1 back.
@@ -69,7 +63,7 @@ void QtSerialPortService::open()
     m_port.setReadBufferSize(0);
     m_lost = false;
     if (!m_port.open(QIODevice::ReadWrite)) {
-        const QString text = openErrorText(m_port.error(), device, m_port.errorString());
+        const QString text = OpenError::text(m_port.error(), port, device, m_port.errorString());
         m_port.clearError();
         throw SerialPortError(text);
     }

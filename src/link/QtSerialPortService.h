@@ -27,8 +27,8 @@ public:
     void setNaming(PortNaming naming) { m_naming = std::move(naming); }
     QString devicePath() const { return m_naming.devicePath(m_number); }
 
-    // Plain-language reason for an open failure (exposed for tests).
-    static QString openErrorText(QSerialPort::SerialPortError error, const QString &device, const QString &systemText);
+    // The port as the technician named it, for what is said of it ("COM n" unless set).
+    void setShownName(const QString &name) { m_shownName = name; }
 
 private:
     void onReadyRead();
@@ -37,6 +37,7 @@ private:
     PortNaming m_naming;
     QSerialPort m_port;
     QString m_adapterNote;
+    QString m_shownName;
     quint16 m_number = 1;
     bool m_open = false;    // what the engine sees; stays true after a loss until close()
     bool m_closing = false;

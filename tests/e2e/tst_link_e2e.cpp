@@ -181,7 +181,7 @@ private slots:
             QSKIP("this machine has /dev/ttyS15");
         QTest::mouseClick(polacz(), Qt::LeftButton);
         QCOMPARE(dialogs->shown.size(), 1);
-        QCOMPARE(dialogs->shown[0].text, "Błąd: " + OpenError::noSuchDevice("/dev/ttyS15")); // veskor-cli's words
+        QCOMPARE(dialogs->shown[0].text, "Błąd: " + OpenError::noSuchDevice("COM 16", "/dev/ttyS15")); // veskor-cli's words
         QCOMPARE(form->statusText(), QStringLiteral("Status: Port zamknięty"));
         QVERIFY(polacz()->isEnabled());
     }

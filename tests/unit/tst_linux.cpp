@@ -2,10 +2,13 @@
 #include "PortDescription.h"
 #include "PortNaming.h"
 #include "ProfileFile.h"
+#include "OpenError.h"
 #include "QtSerialPortService.h"
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QLockFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,27 +59,46 @@ private slots:
         QVERIFY(PortNaming::fromSettings(fifo).explicitMap().isEmpty());
     }
 
+    // Each open failure names the port as chosen, its device, and what to do; the
+    // lock QSerialPort takes tells a live holder from one that left its lock behind.
     void openFailuresAreWordedForTheTechnician()
     {
-        QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::DeviceNotFoundError, "/dev/ttyS9", "x"),
-                 QStringLiteral("nie ma urządzenia /dev/ttyS9. Sprawdź, czy sonda jest podłączona, i numer portu "
-                                "(veskor-cli --list-ports pokazuje porty i ich urządzenia)."));
-        QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::OpenError, "/dev/ttyS9", "Input/output error"),
-                 QStringLiteral("Input/output error"));
+        using E = QSerialPort::SerialPortError;
+        QCOMPARE(OpenError::text(E::DeviceNotFoundError, "COM 9", "/dev/ttyS9", "x"),
+                 QStringLiteral("nie ma urządzenia portu COM 9 (/dev/ttyS9). Sprawdź, czy sonda jest podłączona, i "
+                                "numer portu (veskor-cli --list-ports pokazuje porty i ich urządzenia)."));
+        QVERIFY(OpenError::text(E::UnsupportedOperationError, "COM 9", "/dev/null", "x").contains("nie jest portem"));
+        QVERIFY(OpenError::text(E::OpenError, "/dev/x", "/dev/x", "Input/output error")
+                    .startsWith("nie można otworzyć portu /dev/x (system: \"Input/output error\"). Sprawdź"));
 
         QTemporaryDir dir;
         const QString device = dir.filePath("tty");
         QFile f(device);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        // The device is there and we may use it: someone else holds it.
-        QCOMPARE(QtSerialPortService::openErrorText(QSerialPort::PermissionError, device, "x"),
-                 QStringLiteral("urządzenie %1 jest zajęte przez inny program. Zamknij go (albo w nim port) i "
-                                "spróbuj ponownie.")
-                     .arg(device));
-        const QString denied =
-            QtSerialPortService::openErrorText(QSerialPort::PermissionError, dir.filePath("missing"), "x");
-        QVERIFY(denied.contains("dialout"));
+        const QString lockPath = "/var/lock/LCK.." + QString(device).replace('/', '_'); // QSerialPort's name
+        if (!QFileInfo("/var/lock").isWritable())
+            QSKIP("the lock folder this test needs is not writable here");
+        const auto unlock = qScopeGuard([&] { QFile::remove(lockPath); });
+        // The device is there and we may use it: another program opened it exclusively.
+        QCOMPARE(OpenError::text(E::PermissionError, "COM 9", device, "x"), OpenError::alreadyOpen("COM 9", device));
+        QVERIFY(OpenError::alreadyOpen("COM 9", device).startsWith("port COM 9 (" + device + ") jest zajęty"));
+        {
+            QLockFile held(lockPath); // a live holder, named
+            QVERIFY(held.tryLock());
+            QVERIFY(OpenError::text(E::PermissionError, "COM 9", device, "x")
+                        .contains(QStringLiteral("(%1, PID %2)").arg(QCoreApplication::applicationName())
+                                      .arg(QCoreApplication::applicationPid())));
+        }
+        QVERIFY(writeLock(lockPath, "999999999\n")); // a holder long gone, the lock not removable by us
+        QVERIFY(OpenError::text(E::PermissionError, "COM 9", device, "x").contains("blokuje plik " + lockPath));
+        QFile::remove(lockPath);
+        QVERIFY(OpenError::text(E::PermissionError, "COM 9", dir.filePath("missing"), "x").contains("dialout"));
+    }
+    static bool writeLock(const QString &path, const QByteArray &bytes)
+    {
+        QFile lock(path);
+        return lock.open(QIODevice::WriteOnly) && lock.write(bytes) == bytes.size();
     }
 
     // What the log says of the adapter's latency, for each answer a driver may give.

@@ -105,16 +105,15 @@ private slots:
         const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
                                         0, nullptr, CREATE_NEW, 0, nullptr);
         QVERIFY(held != INVALID_HANDLE_VALUE);
-        QCOMPARE(OpenError::text(QSerialPort::UnknownError, path, "x"), OpenError::alreadyOpen(path));
-        QCOMPARE(OpenError::text(QSerialPort::PermissionError, path, "x"), OpenError::alreadyOpen(path));
+        QCOMPARE(OpenError::text(QSerialPort::UnknownError, "COM 3", path, "x"), OpenError::alreadyOpen("COM 3", path));
+        QCOMPARE(OpenError::text(QSerialPort::PermissionError, "COM 3", path, "x"), OpenError::alreadyOpen("COM 3", path));
         CloseHandle(held);
-        QCOMPARE(OpenError::text(QSerialPort::UnknownError, path, "the system's text"),
-                 QStringLiteral("the system's text"));
-        QCOMPARE(OpenError::text(QSerialPort::UnknownError, dir.filePath("missing"), "x"),
-                 OpenError::noSuchDevice(dir.filePath("missing")));
-        QVERIFY(
-            OpenError::noSuchDevice("\\\\.\\COM12").startsWith("nie ma portu COM12. ")); // as the technician knows it
-        QVERIFY(!OpenError::text(QSerialPort::PermissionError, path, "x").contains("dialout"));
+        QVERIFY(OpenError::text(QSerialPort::UnknownError, "COM 3", path, "the system's text")
+                    .contains("(system: \"the system's text\"). Sprawd"));
+        QCOMPARE(OpenError::text(QSerialPort::UnknownError, "COM 3", dir.filePath("missing"), "x"),
+                 OpenError::noSuchDevice("COM 3", dir.filePath("missing")));
+        QVERIFY(OpenError::noSuchDevice("COM 12", "\\\\.\\COM12").startsWith("nie ma portu COM 12. ")); // as chosen
+        QVERIFY(!OpenError::text(QSerialPort::PermissionError, "COM 3", path, "x").contains("dialout"));
     }
 
     void theLockIsTheSessionsAndFreedWithItsHolder()
