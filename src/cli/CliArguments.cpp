@@ -1,5 +1,6 @@
 #include "CliArguments.h"
 
+#include "IntegerText.h"
 #include "LineLog.h"
 #include "PortNaming.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <utility>
 
 quint16 CliArguments::portNumber(const QString &text)
@@ -231,9 +233,9 @@ CliArguments CliArguments::parse(const QStringList &arguments)
                                              ? QStringLiteral(", albo ścieżkę urządzenia, np. /dev/ttyUSB0")
                                              : QString()));
     if (parser.isSet(idle)) {
-        bool ok = false;
-        out.idleSeconds = parser.value(idle).toInt(&ok);
-        if (!ok || out.idleSeconds < 1 || out.idleSeconds > 600 || parser.value(idle) != QString::number(out.idleSeconds))
+        out.idleGiven = true;
+        out.idleSeconds = IntegerText::count(parser.value(idle), 1, 600).value_or(0);
+        if (!out.idleSeconds)
             return refuse(QStringLiteral("--idle przyjmuje liczbę sekund od 1 do 600, nie \"%1\".")
                               .arg(parser.value(idle)));
     }
@@ -248,9 +250,8 @@ CliArguments CliArguments::parse(const QStringList &arguments)
     if (out.batch && (out.command != Command::Write || parser.isSet(report)))
         return refuse(QStringLiteral("--batch należy do --write; protokoły trafiają wtedy do folderu Protokoły."));
     if (parser.isSet(count)) {
-        bool ok = false;
-        out.count = parser.value(count).toInt(&ok);
-        if (!out.batch || !ok || out.count < 1 || parser.value(count) != QString::number(out.count))
+        out.count = IntegerText::count(parser.value(count), 1, std::numeric_limits<int>::max()).value_or(0);
+        if (!out.batch || !out.count)
             return refuse(QStringLiteral("--count należy do --batch i przyjmuje liczbę modułów od 1, nie \"%1\".")
                               .arg(parser.value(count)));
     }

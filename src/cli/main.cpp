@@ -3,6 +3,7 @@
 #include "CliBatch.h"
 #include "CliSession.h"
 #include "Console.h"
+#include "IdleSetting.h"
 #include "Journal.h"
 #include "PortDescription.h"
 #include "PortList.h"
@@ -91,6 +92,12 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (!args.idleGiven) { // the settings' Idle=, as the window takes it
+        const IdleSetting::Value idle = IdleSetting::from(settings);
+        args.idleSeconds = idle.seconds;
+        if (!idle.refusal.isEmpty())
+            printLine(stderr, QStringLiteral("veskor-cli: ") + idle.refusal);
+    }
     const int number = args.port ? args.port : numberFor(naming, args.portDevice);
     CliSession session(naming, QStringLiteral("COM %1").arg(number), args.portEntry(), args.log,
                        args.idleSeconds * 1000, Journal::pathFor(settings));

@@ -1,5 +1,7 @@
 #include "IntegerText.h"
 
+#include <QString>
+
 #include <limits>
 
 namespace IntegerText {
@@ -42,6 +44,15 @@ std::optional<qint32> lenient(QStringView text)
     while (!text.isEmpty() && text.front() == QLatin1Char(' '))
         text = text.mid(1);
     return signedDecimal(text);
+}
+
+std::optional<int> count(QStringView text, int low, int high)
+{
+    bool ok = false;
+    const int n = text.toString().toInt(&ok);
+    if (!ok || !isDigits(text) || (text.size() > 1 && text[0] == QLatin1Char('0')) || n < low || n > high)
+        return std::nullopt;
+    return n;
 }
 
 } // namespace IntegerText

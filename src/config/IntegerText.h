@@ -15,5 +15,8 @@ std::optional<qint32> lenient(QStringView text);
 std::optional<qint32> signedDecimal(QStringView text);
 // Decimal digits only: no sign, no space. For PINs, codes and phone numbers.
 bool isDigits(QStringView text);
+// A count as a person writes it: digits without a leading zero or a sign, from low
+// to high. For the settings' and the command line's numbers.
+std::optional<int> count(QStringView text, int low, int high);
 
 } // namespace IntegerText

@@ -2,6 +2,7 @@
 
 #include "ConfigEditor.h"
 #include "FlatComboBox.h"
+#include "IdleSetting.h"
 #include "PortListBox.h"
 #include "ConfigurationFile.h"
 #include "ConfigurationView.h"
@@ -33,7 +34,6 @@
 
 namespace {
 const QColor kEditableColour(0xF0, 0xF0, 0xF0);
-constexpr int kDefaultIdleSeconds = 15;
 
 // The settings file, once the user's has started from the program's (without a
 // copy the defaults apply, as without a file): nothing may read it before.
@@ -84,7 +84,7 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
     m_engine->setLineObserver(&m_lineLog);
     connect(m_port, &SerialPort::portClosed, this, &TMainForm::endLineLog);
     m_idle.setSingleShot(true);
-    m_idle.setInterval(kDefaultIdleSeconds * 1000);
+    m_idle.setInterval(IdleSetting::kDefaultSeconds * 1000);
     connect(&m_idle, &QTimer::timeout, this, &TMainForm::moduleStalled);
     connect(m_engine, &LinkEngine::identified, this, [this] {
         m_identified = true;
@@ -151,19 +151,10 @@ void TMainForm::FormCreate()
         RefreshPortList();
         return;
     }
-    if (ini.contains(main, QStringLiteral("Idle"))) {
-        const QString idle = ini.readString(main, QStringLiteral("Idle"));
-        bool ok = false;
-        const int seconds = idle.toInt(&ok);
-        if (ok && seconds >= 1 && seconds <= 600 && idle == QString::number(seconds))
-            m_idle.setInterval(seconds * 1000);
-        else // taken as it is or refused whole, and said
-            m_dialogs->message(this, Dialogs::Kind::Warning,
-                               QStringLiteral("Wartość Idle=%1 w pliku %2 jest nieprawidłowa (liczba sekund od 1 do 600); "
-                                              "przyjęto %3 s.")
-                                   .arg(idle, QDir::toNativeSeparators(settingsPath()))
-                                   .arg(kDefaultIdleSeconds));
-    }
+    if (const IdleSetting::Value idle = IdleSetting::from(settingsPath()); idle.refusal.isEmpty())
+        m_idle.setInterval(idle.seconds * 1000);
+    else
+        m_dialogs->message(this, Dialogs::Kind::Warning, idle.refusal);
     const bool detect = ini.readBool(main, QStringLiteral("DetectCOM"), true);
     if (!detect)
         ui->CheckBoxWykrywanieCOM->setChecked(false); // its rule refills the list without detection

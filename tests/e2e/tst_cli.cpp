@@ -434,6 +434,7 @@ private slots:
             {"--list-ports with a log", {"--list-ports", "--log", "%d/porty.log"}, 1},
             {"--list-ports twice", {"--list-ports", "--list-ports"}, 1},
             {"--idle 0", {"--port", "%1", read, "--idle", "0"}, 1},
+            {"an Idle= the settings refuse, said", {"--port", "%1", read}, 0, "Idle=601\r\n", "Idle=601 w pliku"},
             {"--count 0", {"--port", "%1", "--write", wzor, "--batch", "--count", "0"}, 1},
             {"--batch with --report", {"--port", "%1", "--write", wzor, "--batch", "--report", "%d/p.pdf"}, 1},
             {"--log naming the file", {"--port", "%1", "--write", "a", "--log", "./a"}, 1},

@@ -1,3 +1,4 @@
+#include "IdleSetting.h"
 #include "ProfileFile.h"
 #include "ProgramFolders.h"
 #include "TestFiles.h"
@@ -86,6 +87,28 @@ private slots:
         ProfileFile ini(path());
         QVERIFY(ini.load());
         QCOMPARE(ini.readString("MAIN", "ComPort"), value);
+    }
+
+    // Idle= is taken as written or refused whole with its reason; 0 marks a refusal.
+    void theIdleTimeIsACountOfSeconds_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("seconds");
+        for (const auto &[written, seconds] : {std::pair{"Idle=1", 1}, {"Idle='600'", 600}, {"Idle=601", 0},
+                                               {"Idle=0", 0}, {"Idle=015", 0}, {"Idle=+15", 0}, {"Idle=1 5", 0},
+                                               {"Idle=", 0}, {"DetectCOM=0", 15}})
+            QTest::newRow(written) << QByteArray(written) << seconds;
+    }
+    void theIdleTimeIsACountOfSeconds()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, seconds);
+        writeFile(path(), "[MAIN]\r\n" + line + "\r\n");
+        const IdleSetting::Value idle = IdleSetting::from(path());
+        QCOMPARE(idle.seconds, seconds ? seconds : IdleSetting::kDefaultSeconds);
+        QCOMPARE(idle.refusal.isEmpty(), seconds != 0);
+        if (!seconds)
+            QVERIFY(idle.refusal.startsWith("Wartość " + line + " w pliku"));
     }
 
     void keysOfOtherSectionsAreNotSeen()
