@@ -28,7 +28,7 @@ bool LinkEngine::IsExtendedBook() const
 QString LinkEngine::moduleDescription() const
 {
     return QStringLiteral("moduł: %1, wersja %2, książka %3 numerów")
-        .arg(DeviceType == dtMKVx ? QStringLiteral("MKV") : QStringLiteral("RW-5"), QString::fromLatin1(DeviceVersion))
+        .arg(DeviceType == dtMKVx ? QStringLiteral("MKV") : QStringLiteral("RW-5"), QString::fromLatin1(DeviceVersionText))
         .arg(MaxNumbers);
 }
 

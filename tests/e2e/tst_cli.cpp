@@ -169,6 +169,7 @@ private slots:
         // The module's answers are hidden too, not only the requests.
         const QByteArray readLog = readFile(file("read.log"));
         QVERIFY(readLog.contains("<SOH>G20<STX>(" + QByteArray(s->sim.reg("G20").size(), '*') + ")<EOT>"));
+        QVERIFY(readLog.contains(", wersja " + version + ",")); // as the module gives it, "l" and all
         TUstawienie u = emptyConfiguration();
         QVERIFY(ConfigurationFile::fromBytes(readFile(file("read.qovsms")), u));
         if (command == "read") { // the bytes the window saves after its own read
