@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFileDialog>
@@ -92,6 +93,9 @@ private slots:
         QTest::newRow("a probe pulled before a module answered") << "pulled" << "||połączenie|utrata łącza|Błąd: odłączony";
         QTest::newRow("a read closed before its end") << "read closed"
                                                       << "40012345|MKV 02.00l|odczyt|przerwanie|odczyt 5 z 27";
+        QTest::newRow("a write's verification cut off") // written whole, not verified: not called half-written
+            << "verify pulled" << "40012345|MKV 02.00l|zapis|utrata łącza|weryfikacja \\d+ z 27; Błąd: odłączony\\nKonfiguracja została zapisana do "
+                                  "modułu, ale zapisu nie zweryfikowano \\(weryfikacja \\d+ z 27\\)\\. .*";
         QTest::newRow("a write broken off after a read")
             << "write pulled" << "|MKV 02.00l|zapis|utrata łącza|zapis \\d+ z 23; moduł nieznany; Błąd: odłączony\\n"
                             "Moduł zawiera tylko część nowej konfiguracji \\(zapis \\d+ z 23\\)\\. .*";
@@ -131,7 +135,8 @@ private slots:
             port->failNextOpen("brak uprawnień");
         form.BitBtnPolaczClick();
         port->pump();
-        if (session == "read closed" || session == "write pulled" || session.startsWith("other module")) {
+        const bool writes = session == "write pulled" || session == "verify pulled";
+        if (session == "read closed" || writes || session.startsWith("other module")) {
             child<QPushButton>(&form, "BitBtnOdczytLicznik")->click();
             port->pump(session == "read closed" ? 4 : 100);
         }
@@ -146,14 +151,23 @@ private slots:
         }
         if (session == "template off") // the technician's own choice is written
             child<QCheckBox>(&form, "CheckBoxL01")->click();
-        if (session == "write pulled" || session.startsWith("template") || session.startsWith("other module")) {
+        if (writes || session.startsWith("template") || session.startsWith("other module")) {
             child<QPushButton>(&form, "BitBtnZapisLicznik")->click();
-            port->pump(session == "write pulled" ? 5 : 100);
+            port->pump(session == "write pulled" ? 5 : session == "verify pulled" ? 30 : 100);
         }
-        if (session == "pulled" || session == "write pulled")
+        if (session.endsWith("pulled"))
             port->pullOut("odłączony");
+        auto *status = child<QLabel>(&form, "StatusBarMainPanel");
+        QVERIFY(!port->isOpen() || session == "silent" || status->toolTip().startsWith("Moduł: MKV 02.00l"));
         if (port->isOpen())
             form.BitBtnPolaczClick();
+        QCOMPARE(status->toolTip(), QString()); // no module named on a closed port
+        if (session == "read closed") { // the next session names no module read before it
+            form.BitBtnPolaczClick();
+            port->pump();
+            QCOMPARE(status->toolTip(), QStringLiteral("Moduł: MKV 02.00l"));
+            form.BitBtnPolaczClick();
+        }
         const QStringList cells = lastRow(folder.filePath("dziennik.csv"));
         QCOMPARE(cells.size(), Journal::header().size());
         const QStringList expected = row.split('|');
@@ -289,6 +303,10 @@ private slots:
             QTRY_COMPARE(clicked.size(), presses);
             QTest::qWait(presses ? 0 : 300); // a disabled button: nothing comes later either
             QCOMPARE(clicked.size(), presses);
+            QKeyEvent held(QEvent::KeyPress, key, Qt::NoModifier, QString(), true); // the key's repeat
+            QApplication::sendEvent(button, &held);
+            QTest::qWait(300);
+            QCOMPARE(clicked.size(), presses); // a held key pressed once
         }
     }
 
