@@ -118,14 +118,18 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
         beginJournal(QStringLiteral("odczyt"));
         m_engine->BitBtnOdczytLicznikClick();
         m_idle.start(); // the read is under way: watched for progress
+        if (m_engine->IsReading)
+            lockEditor();
     });
     connect(ui->BitBtnZapisLicznik, &QPushButton::clicked, this, [this] {
         beginJournal(QStringLiteral("zapis"));
         m_engine->BitBtnZapisLicznikClick();
         if (!m_engine->IsWritening) // refused by validation: the module was not touched
             m_entry.operation.clear();
-        else
+        else {
             m_idle.start(); // watched only once it is under way, not while its questions are read
+            lockEditor();
+        }
     });
     EnterClicks::install(this);
     FormCreate();
@@ -345,8 +349,10 @@ QString TMainForm::statusText() const
 
 void TMainForm::setStatus(const QString &text)
 {
-    if (text == QStringLiteral("Status: Połączony") || !m_port->isOpen())
+    if (text == QStringLiteral("Status: Połączony") || !m_port->isOpen()) {
         m_idle.stop(); // the operation ended, or the port
+        unlockEditor();
+    }
     else if (text != m_statusPanel->text() && m_idle.isActive())
         m_idle.start(); // progress: the module still answers
     m_statusPanel->setText(text);
@@ -519,8 +525,32 @@ QString TMainForm::writeProtocol(QString *detail)
     return {};
 }
 
+void TMainForm::lockEditor()
+{
+    if (!m_lockedEditor.isEmpty())
+        return;
+    m_focusBeforeLock = QApplication::focusWidget();
+    for (const char *name : {"GroupBoxParametry", "GroupBoxTerminarz", "GroupBoxKsiazka", "gbAllNumbers"}) {
+        auto *group = findChild<QWidget *>(QLatin1String(name));
+        m_lockedEditor.append({group, group->isEnabled()});
+        group->setEnabled(false);
+    }
+}
+
+void TMainForm::unlockEditor()
+{
+    for (const auto &[group, enabled] : std::as_const(m_lockedEditor))
+        if (group)
+            group->setEnabled(enabled);
+    m_lockedEditor.clear();
+    if (m_focusBeforeLock && m_focusBeforeLock->isEnabled() && isActiveWindow())
+        m_focusBeforeLock->setFocus();
+    m_focusBeforeLock = nullptr;
+}
+
 void TMainForm::showConfiguration()
 {
+    unlockEditor(); // as before the read: showing the configuration enables what it shows
     if (m_entry.operation == QLatin1String("odczyt")) {
         m_sessionSerial = Odczytanie.Identyfikator.text();
         endJournal(Journal::Result::Success, QString(), m_engine->fingerprint(Odczytanie));

@@ -155,6 +155,12 @@ private:
     bool m_silentSaid = false; // during identification, once a session
     QTimer m_idle;             // progress watch: [MAIN] Idle= seconds, as veskor-cli's --idle
     bool m_saveFileEnabled = false; // "Zapis konfiguracji do pliku" before the operation under way
+    // The editor's groups as they were before a read or a write took the editor from
+    // the technician (what is typed meanwhile would be overwritten, or not be what went in).
+    QList<QPair<QPointer<QWidget>, bool>> m_lockedEditor;
+    QPointer<QWidget> m_focusBeforeLock;
+    void lockEditor();
+    void unlockEditor();
     QString m_sessionSerial; // of the module this session read, once a read finished
     // What the editor showed of the configuration (see editorSnapshot()).
     int m_shownRows = 16;

@@ -155,8 +155,11 @@ private slots:
             child<QPushButton>(&form, "BitBtnZapisLicznik")->click();
             port->pump(session == "write pulled" ? 5 : session == "verify pulled" ? 30 : 100);
         }
+        auto *book = child<QWidget>(&form, "GroupBoxKsiazka");
+        QVERIFY(!writes || !book->isEnabledTo(&form)); // nothing typed while the module is written
         if (session.endsWith("pulled"))
             port->pullOut("odłączony");
+        QVERIFY(!writes || book->isEnabledTo(&form)); // given back
         auto *status = child<QLabel>(&form, "StatusBarMainPanel");
         QVERIFY(!port->isOpen() || session == "silent" || status->toolTip().startsWith("Moduł: MKV 02.00l"));
         if (port->isOpen())
