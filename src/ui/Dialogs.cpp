@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -10,6 +13,27 @@ const char *const Dialogs::kFilter = "Pliki konfiguracyjne *.qovsms (*.qovsms)";
 const char *const Dialogs::kSuffix = "qovsms";
 
 namespace {
+// Qt's file model writes sizes and dates in the system's language; beside the Polish
+// window (and Qt's own words, translated) they are given in Polish too.
+class PolishFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale polish(QLocale::Polish, QLocale::Poland);
+        if (index.column() == 3)
+            return polish.toString(files->lastModified(source), QLocale::ShortFormat);
+        if (files->isDir(source)) // a folder has no size to show, as in Qt's own column
+            return QIdentityProxyModel::data(index, role);
+        return polish.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+    }
+};
+
 // The save dialog requires an existing folder, as the system's own does: a name
 // in a folder that is not there is refused and the dialog stays open.
 class ConfigurationFileDialog : public QFileDialog {
@@ -48,6 +72,7 @@ public:
 QString runFileDialog(QWidget *owner, const QString &folder, QFileDialog::AcceptMode mode)
 {
     ConfigurationFileDialog dialog(owner);
+    dialog.setProxyModel(new PolishFileColumns(&dialog));
     dialog.setAcceptMode(mode);
     // Opening needs an existing file; saving asks before replacing one (Qt's default).
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
@@ -415,6 +416,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         QTemporaryDir dir;
+        writeFile(dir.filePath("stary.qovsms"), QByteArray(3000, 'x'));
         QtDialogs real;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -425,6 +427,15 @@ private slots:
             });
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
+            if (typed == "wzor") { // sizes and dates in Polish, whatever the system's language
+                auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+                QTRY_VERIFY(view && view->model()->rowCount(view->rootIndex()) == 1);
+                const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+                const QFileInfo info(dir.filePath("stary.qovsms"));
+                QCOMPARE(row.siblingAtColumn(1).data().toString(), QLocale(QLocale::Polish).formattedDataSize(3000, 1, QLocale::DataSizeTraditionalFormat));
+                QCOMPARE(row.siblingAtColumn(3).data().toString(),
+                         QLocale(QLocale::Polish).toString(info.lastModified(), QLocale::ShortFormat));
+            }
             name->setText(typed);
             QMetaObject::invokeMethod(dialog, "accept"); // as its Save button does
         });
