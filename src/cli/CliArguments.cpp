@@ -34,6 +34,14 @@ bool CliArguments::isDevicePath(const QString &text)
 }
 
 namespace {
+// A module's serial number as the journal holds it: letters and digits, nothing a
+// pattern or a terminal would read otherwise.
+bool isSerialNumber(const QString &text)
+{
+    return !text.isEmpty() && text.size() <= 32 &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
+}
+
 // Where a path leads: its links followed, a link to a file not there yet too
 // (writing through it creates that file), and the folders that are there as the
 // system spells them.
@@ -186,7 +194,13 @@ CliArguments CliArguments::parse(const QStringList &arguments)
                                    QStringLiteral("Z --write: zapisuje ten sam plik do kolejnych modułów, aż do Ctrl+C."));
     const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Z --batch: kończy po tylu modułach."),
                                    QStringLiteral("n"));
-    parser.addOptions({help, version, port, read, write, compare, listPorts, log, report, idle, batch, count});
+    const QCommandLineOption sync(QStringLiteral("sync"),
+                                  QStringLiteral("Wysyła do bazy centralnej sesje, które na nią czekają."));
+    const QCommandLineOption history(QStringLiteral("history"),
+                                     QStringLiteral("Pokazuje sesje modułu o tym numerze seryjnym, od najnowszej."),
+                                     QStringLiteral("numer"));
+    parser.addOptions(
+        {help, version, port, read, write, compare, listPorts, log, report, idle, batch, count, sync, history});
     out.helpText = parser.helpText();
     const auto refuse = [&out](const QString &why) {
         out.command = Command::None;
@@ -209,15 +223,23 @@ CliArguments CliArguments::parse(const QStringList &arguments)
                           .arg(parser.positionalArguments().first()));
     // Flags too: each name of an option counts, as often as it was typed.
     for (const QCommandLineOption *o :
-         {&port, &read, &write, &compare, &listPorts, &log, &report, &idle, &batch, &count}) {
+         {&port, &read, &write, &compare, &listPorts, &log, &report, &idle, &batch, &count, &sync, &history}) {
         if (parser.optionNames().count(o->names().constFirst()) > 1)
             return refuse(QStringLiteral("opcja --%1 podana więcej niż raz.").arg(o->names().constFirst()));
     }
     const int commands = int(parser.isSet(read)) + int(parser.isSet(write)) + int(parser.isSet(compare));
-    if (parser.isSet(listPorts)) {
+    // Commands that stand alone: no port, no other option.
+    for (const auto &[option, alone] : {std::pair{&listPorts, Command::ListPorts}, {&sync, Command::Sync},
+                                        {&history, Command::History}}) {
+        if (!parser.isSet(*option))
+            continue;
         if (parser.optionNames().size() > 1)
-            return refuse(QStringLiteral("--list-ports nie łączy się z żadną inną opcją."));
-        out.command = Command::ListPorts;
+            return refuse(QStringLiteral("--%1 nie łączy się z żadną inną opcją.").arg(option->names().constFirst()));
+        out.command = alone;
+        out.serial = parser.value(history);
+        if (alone == Command::History && !isSerialNumber(out.serial))
+            return refuse(QStringLiteral("--history potrzebuje numeru seryjnego modułu (litery i cyfry), nie \"%1\".")
+                              .arg(out.serial));
         return out;
     }
     if (commands != 1 || !parser.isSet(port))

@@ -8,7 +8,7 @@
 // port is guessed: "COM 9", "COM9" and "com9" name port 9, on Linux a device path
 // names its device; anything else is a usage error.
 struct CliArguments {
-    enum class Command { None, Help, Version, ListPorts, Read, Write, Compare };
+    enum class Command { None, Help, Version, ListPorts, Read, Write, Compare, Sync, History };
 
     Command command = Command::None;
     QString file;       // the command's FILE
@@ -16,6 +16,7 @@ struct CliArguments {
     QString report;     // --report FILE.pdf of a verified write, empty without one
     quint16 port = 0;   // the port's number, 0 for a device path
     QString portDevice; // the device path given instead of a number
+    QString serial;     // --history's module
     int idleSeconds = 15;
     bool idleGiven = false; // --idle typed: it goes before the settings' Idle=
     bool batch = false; // --write one module after another

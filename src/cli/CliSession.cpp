@@ -198,6 +198,7 @@ void CliSession::beginEntry(const QString &operation, const QString &file)
     m_entry.start = QDateTime::currentDateTime();
     m_entry.operation = operation;
     m_entry.file = QFileInfo(file).fileName();
+    m_protocolPath.clear();
     m_clock.start();
 }
 
@@ -217,6 +218,11 @@ void CliSession::journal(Journal::Result result, const QString &detail)
     if (!m_journal.append(m_entry))
         printLine(stderr, QStringLiteral("veskor-cli: nie można zapisać dziennika prac %1: %2")
                               .arg(QDir::toNativeSeparators(m_journal.path()), m_journal.errorString()));
+    QByteArray protocol;
+    if (QFile pdf(m_protocolPath); !m_protocolPath.isEmpty() && pdf.open(QIODevice::ReadOnly))
+        protocol = pdf.readAll();
+    if (!m_store.add(RecordStore::recordOf(m_entry, m_technician, protocol)))
+        printLine(stderr, QStringLiteral("veskor-cli: ") + m_store.errorString());
 }
 
 void CliSession::sent(const QByteArray &frame)
@@ -527,6 +533,7 @@ bool CliSession::writeProtocol(const QString &path)
     QString error;
     if (ProtocolReport::write(path, content, &error)) {
         m_entry.protocol = QFileInfo(path).fileName();
+        m_protocolPath = path;
         return true;
     }
     printLine(stderr, QStringLiteral("veskor-cli: nie można zapisać protokołu: ") + error);

@@ -7,6 +7,7 @@
 #include "LinkHost.h"
 #include "PortNaming.h"
 #include "QtSerialPortService.h"
+#include "RecordStore.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -172,6 +173,8 @@ private:
     bool m_stopped = false;
     int m_signal = 0;           // the last interruption's
     Journal m_journal;
+    RecordStore m_store;    // every session, until the central database has it
+    QString m_protocolPath; // this session's protocol, once written
     Journal::Entry m_entry;
     QElapsedTimer m_clock;
     QString m_report;

@@ -1,4 +1,5 @@
 // veskor-cli: the window's link, sequences and checks for scripts and workshops.
+#include "CentralDatabase.h"
 #include "CliArguments.h"
 #include "CliBatch.h"
 #include "CliSession.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -38,6 +40,69 @@ int numberFor(PortNaming &naming, const QString &device)
         --n;
     naming.map(n, device);
     return n;
+}
+// What waits goes to the central database at the end of a run, within a few seconds;
+// what cannot go waits for the next run or --sync.
+void sendAfterRun(const QString &settings)
+{
+    const QString connection = CentralDatabase::connectionStringFor(settings);
+    if (connection.isEmpty())
+        return;
+    RecordStore store;
+    CentralDatabase central(connection);
+    const CentralDatabase::Sent sent = central.sendWaiting(store, 5000);
+    if (!sent.error.isEmpty())
+        printLine(stderr, QStringLiteral("veskor-cli: baza centralna: %1; czeka sesji: %2.").arg(sent.error).arg(sent.waiting));
+}
+
+int sync(const QString &settings)
+{
+    RecordStore store;
+    const QString connection = CentralDatabase::connectionStringFor(settings);
+    if (connection.isEmpty()) {
+        printLine(stderr, QStringLiteral("veskor-cli: w pliku %1 nie ustawiono bazy centralnej ([MAIN] "
+                                         "CentralDatabase=); sesje czekają w %2.")
+                              .arg(QDir::toNativeSeparators(settings), QDir::toNativeSeparators(store.path())));
+        return CliSession::Usage;
+    }
+    CentralDatabase central(connection);
+    // Another program sending from this store is waited for, then the rest is sent.
+    const CentralDatabase::Sent sent = central.sendWaiting(store, 3600 * 1000, 60 * 1000);
+    if (!sent.error.isEmpty())
+        printLine(stderr, QStringLiteral("veskor-cli: ") + sent.error);
+    printLine(stdout, QStringLiteral("Wysłano do bazy centralnej: %1. Czeka: %2.").arg(sent.sent).arg(sent.waiting));
+    return sent.reached && sent.waiting == 0 ? CliSession::Success : CliSession::LineLost;
+}
+
+int history(const QString &settings, const QString &serial)
+{
+    QList<RecordStore::Record> records;
+    int status = CliSession::Success;
+    const QString connection = CentralDatabase::connectionStringFor(settings);
+    bool fromCentral = false;
+    if (!connection.isEmpty()) {
+        CentralDatabase central(connection);
+        fromCentral = central.history(serial, &records);
+        if (!fromCentral) {
+            printLine(stderr, QStringLiteral("veskor-cli: %1; sesje z magazynu tego komputera:").arg(central.errorString()));
+            status = CliSession::LineLost;
+        }
+    }
+    if (!fromCentral) {
+        RecordStore store;
+        records = store.history(serial);
+        if (!store.errorString().isEmpty()) {
+            printLine(stderr, QStringLiteral("veskor-cli: ") + store.errorString());
+            return CliSession::LineLost;
+        }
+    }
+    for (const RecordStore::Record &r : std::as_const(records))
+        printLine(stdout, QStringList{Journal::timeText(r.entry.start), r.technician, r.computer, r.entry.operation,
+                                      r.entry.file, r.entry.fingerprint, r.entry.result}
+                              .join(QLatin1Char('\t')));
+    if (records.isEmpty())
+        printLine(stdout, QStringLiteral("Brak sesji modułu %1.").arg(serial));
+    return status;
 }
 } // namespace
 
@@ -79,6 +144,10 @@ int main(int argc, char *argv[])
                     Journal::defaultWaitingPath(journal));
     if (args.command == CliArguments::Command::None)
         return refused();
+    if (args.command == CliArguments::Command::Sync)
+        return sync(settings);
+    if (args.command == CliArguments::Command::History)
+        return history(settings, args.serial);
     PortNaming naming = PortNaming::fromSettings(settings);
     if (args.command == CliArguments::Command::ListPorts) {
         ProfileFile ini(settings);
@@ -103,10 +172,12 @@ int main(int argc, char *argv[])
                        args.idleSeconds * 1000, Journal::pathFor(settings));
     session.setReport(args.report, ProtocolReport::technician(settings));
     watchInterruptions(&session, [&session](int signal) { session.interrupt(signal); });
-    if (args.batch)
-        return CliBatch(session, ProtocolReport::folderBeside(folders.configurations)).run(args.file, args.count);
     const auto command = args.command == CliArguments::Command::Read    ? CliSession::Command::Read
                          : args.command == CliArguments::Command::Write ? CliSession::Command::Write
                                                                         : CliSession::Command::Compare;
-    return session.run(command, args.file);
+    const int status = args.batch
+                           ? CliBatch(session, ProtocolReport::folderBeside(folders.configurations)).run(args.file, args.count)
+                           : session.run(command, args.file);
+    sendAfterRun(settings); // its own trouble never changes what the run ends with
+    return status;
 }

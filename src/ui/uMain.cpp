@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "ConfigEditor.h"
+#include "CentralDatabase.h"
 #include "FlatComboBox.h"
 #include "IdleSetting.h"
 #include "PortListBox.h"
@@ -137,6 +138,8 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
 
 TMainForm::~TMainForm()
 {
+    m_senderThread.quit(); // a send under way ends within its few seconds
+    m_senderThread.wait();
     m_engine->setLineObserver(nullptr); // the log goes before the engine, a child, does
     if (KomunikatForm)
         delete KomunikatForm.data();
@@ -504,6 +507,42 @@ void TMainForm::appendToJournal(const Journal::Entry &entry)
                            QStringLiteral("Nie można zapisać dziennika prac %1: %2")
                                .arg(QDir::toNativeSeparators(m_journal->path()), m_journal->errorString()));
     }
+    // The local store, committed before the session is said finished; a write's protocol goes with it.
+    if (!m_store)
+        m_store = std::make_unique<RecordStore>();
+    QByteArray protocol;
+    if (QFile pdf(ProtocolReport::folderBeside(m_folders.configurations) + QLatin1Char('/') + entry.protocol);
+        !entry.protocol.isEmpty() && pdf.open(QIODevice::ReadOnly))
+        protocol = pdf.readAll();
+    if (!m_store->add(RecordStore::recordOf(entry, ProtocolReport::technician(settingsPath()), protocol))) {
+        m_lineLog.note(m_store->errorString());
+        if (!m_storeWarned) {
+            m_storeWarned = true;
+            m_dialogs->message(this, Dialogs::Kind::Warning, m_store->errorString());
+        }
+    }
+    sendToCentral();
+}
+
+void TMainForm::sendToCentral()
+{
+    const QString connection = CentralDatabase::connectionStringFor(settingsPath());
+    if (connection.isEmpty())
+        return;
+    if (!m_sender) {
+        m_sender = new CentralSender(connection, RecordStore::defaultPath());
+        m_sender->moveToThread(&m_senderThread);
+        connect(&m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
+        // What was sent and what waits goes into the line log, never into a box.
+        connect(m_sender, &CentralSender::sent, this, [this](int sent, int waiting, const QString &error) {
+            m_lineLog.note(QStringLiteral("baza centralna: wysłano %1, czeka %2%3")
+                               .arg(sent)
+                               .arg(waiting)
+                               .arg(error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')')));
+        });
+        m_senderThread.start();
+    }
+    QMetaObject::invokeMethod(m_sender, &CentralSender::send, Qt::QueuedConnection);
 }
 
 QString TMainForm::writeProtocol(QString *detail)

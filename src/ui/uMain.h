@@ -2,7 +2,9 @@
 
 #include "LinkEngine.h"
 #include "LinkHost.h"
+#include "CentralSender.h"
 #include "Journal.h"
+#include "RecordStore.h"
 #include "PortListBox.h"
 #include "ProgramFolders.h"
 #include "PortNaming.h"
@@ -11,6 +13,7 @@
 #include "EditorSnapshot.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QMainWindow>
 #include <QPointer>
@@ -139,6 +142,11 @@ private:
     LineLog m_lineLog;
     QString m_lastMessage;
     std::unique_ptr<Journal> m_journal;
+    std::unique_ptr<RecordStore> m_store; // every session, until the central database has it
+    bool m_storeWarned = false;
+    QThread m_senderThread;               // the central database's sender, off the window's thread
+    QPointer<CentralSender> m_sender;
+    void sendToCentral();
     Journal::Entry m_entry; // the operation under way, its operation empty when none
     QElapsedTimer m_entryClock;
     QString m_progress; // how far the operation got, in the status line's words ("zapis 11 z 23")

@@ -1,0 +1,22 @@
+#include "CentralSender.h"
+
+#include "CentralDatabase.h"
+#include "RecordStore.h"
+
+CentralSender::CentralSender(QString connectionString, QString storePath)
+    : m_connectionString(std::move(connectionString)), m_storePath(std::move(storePath))
+{
+}
+
+CentralSender::~CentralSender() = default;
+
+void CentralSender::send()
+{
+    if (!m_store) {
+        m_store = std::make_unique<RecordStore>(m_storePath);
+        m_central = std::make_unique<CentralDatabase>(m_connectionString);
+    }
+    // A few seconds at most, so that closing the window never waits long for a send.
+    const CentralDatabase::Sent result = m_central->sendWaiting(*m_store, 3000);
+    emit sent(result.sent, result.waiting, result.error);
+}
