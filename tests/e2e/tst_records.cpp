@@ -1,0 +1,179 @@
+// Sessions reach the utility's central database (a throw-away PostgreSQL the tests
+// start, reached through ODBC as a laptop would) exactly once, from veskor-cli and
+// from the window, and whatever cannot go waits in the laptop's store.
+#include "ConfigurationFile.h"
+#include "RecordStore.h"
+#include "SimulatedSession.h"
+#include "TestFiles.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QUuid>
+
+#include <csignal>
+
+class TestRecords : public QObject {
+    Q_OBJECT
+private:
+    SimulatedSession *s = nullptr;
+    QString m_central; // the ODBC connection string of the test's database
+    QByteArray out, err;
+
+    static QString stateFile(const char *name)
+    {
+        return QStringLiteral(VESKOR_BUILD_DIR "/central-db/") + QLatin1String(name);
+    }
+    // A question to the database as its owner (a DBA) asks it.
+    static QString ask(const QString &sql)
+    {
+        QStringList psql = QString::fromUtf8(readFile(stateFile("psql"))).trimmed().split(' ');
+        QProcess p;
+        p.start(psql.takeFirst(), psql + QStringList{"-At", "-c", sql});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    QProcess *start(const QStringList &arguments, const QString &central)
+    {
+        writeFile(s->dir.filePath("QOVMS.ini"), "[PORTS]\r\n" + s->sim.portsLine() + "\r\n[MAIN]\r\nJournal=" +
+                                                    QFile::encodeName(s->dir.filePath("dziennik.csv")) +
+                                                    "\r\nCentralDatabase=" + central.toUtf8() + "\r\n");
+        const QString program = s->dir.filePath("veskor-cli");
+        if (!QFile::exists(program))
+            QFile::copy(QStringLiteral(VESKOR_CLI_PATH), program);
+        auto *p = new QProcess(this);
+        p->start(program, arguments);
+        return p;
+    }
+    int cli(const QStringList &arguments, const QString &central)
+    {
+        QProcess *p = start(arguments, central);
+        QSignalSpy finished(p, &QProcess::finished); // the simulator answers from this event loop
+        if (!finished.wait(120000))
+            return -1;
+        out = p->readAllStandardOutput();
+        err = p->readAllStandardError();
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -2;
+    }
+    // count records waiting in the laptop's store, each a session of module serial by technician tag.
+    void fillStore(int count, const QString &tag)
+    {
+        RecordStore store;
+        Journal::Entry e;
+        e.start = QDateTime::currentDateTime();
+        e.operation = QStringLiteral("zapis");
+        e.result = Journal::resultWord(Journal::Result::Success);
+        for (int i = 0; i < count; ++i) {
+            e.serial = QString::number(50000000 + i);
+            QVERIFY(store.add(RecordStore::recordOf(e, tag, i % 10 ? QByteArray() : QByteArray(20000, 'p'))));
+        }
+    }
+    int centralCount(const QString &tag) { return ask("SELECT COUNT(*) FROM veskor_sessions WHERE technician = '" + tag + "'").toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_central = QString::fromUtf8(readFile(stateFile("connection"))).trimmed();
+        QVERIFY2(!m_central.isEmpty(), "the test database is not running (scripts/pg-test-server)");
+    }
+    void init()
+    {
+        s = new SimulatedSession;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(s->dir.filePath("dane"))); // the store, journal and logs: ours
+        QVERIFY(s->startSimulator());
+    }
+    void cleanup() { delete s; }
+
+    // The database away: the write ends as it would without one, the session waits;
+    // --sync then sends it once, with its protocol and no secret.
+    void aSessionWaitsThenArrivesOnce()
+    {
+        const QString away = "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=veskor;Uid=x;Pwd=Tajne-Haslo-7";
+        QCOMPARE(cli({"--port", QStringLiteral("COM %1").arg(s->sim.comNumber()), "--read", s->dir.filePath("w.qovsms")}, away), 0);
+        TUstawienie u = emptyConfiguration();
+        QVERIFY(ConfigurationFile::fromBytes(readFile(s->dir.filePath("w.qovsms")), u));
+        u.Pin.setText("4321");
+        u.AccessCode.setText("7315");
+        u.MeterPassword.setBytes("Xk9Qp");
+        QVERIFY(ConfigurationFile::save(s->dir.filePath("w.qovsms"), u));
+        QCOMPARE(cli({"--port", QStringLiteral("COM %1").arg(s->sim.comNumber()), "--write", s->dir.filePath("w.qovsms"),
+                      "--report", s->dir.filePath("p.pdf")},
+                     away),
+                 0);
+        QVERIFY2(err.contains("czeka sesji: 2.") && !err.contains("Tajne-Haslo-7"), err.constData());
+        QCOMPARE(cli({"--sync"}, away), 4);
+        QVERIFY(!(out + err).contains("Tajne-Haslo-7"));
+        QVERIFY(out.contains("Czeka: 2."));
+        const QString serial = QString::fromLatin1(s->sim.reg("G00"));
+        const int before = ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt();
+        QCOMPARE(cli({"--sync"}, m_central), 0);
+        QCOMPARE(out.trimmed(), QByteArray("Wysłano do bazy centralnej: 2. Czeka: 0."));
+        QCOMPARE(cli({"--sync"}, m_central), 0);
+        QCOMPARE(out.trimmed(), QByteArray("Wysłano do bazy centralnej: 0. Czeka: 0."));
+        QCOMPARE(ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt(), before + 2);
+        // The write's protocol went with it, and no secret in any column.
+        const QString write = ask("SELECT concat_ws('|', id, started, program, computer, os_user, technician, port, serial, "
+                                  "module, operation, file, fingerprint, result, detail, seconds, "
+                                  "encode(substr(protocol, 1, 5), 'escape')) FROM veskor_sessions WHERE serial = '" +
+                                  serial + "' AND operation = 'zapis' ORDER BY started DESC LIMIT 1");
+        QVERIFY2(write.contains("|powodzenie|") && write.endsWith("|%PDF-"), qPrintable(write));
+        for (const char *secret : {"4321", "7315", "Xk9Qp"})
+            QVERIFY2(!write.contains(secret), secret);
+        // The supervisor's question: newest first, from the central database.
+        QCOMPARE(cli({"--history", serial}, m_central), 0);
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        QVERIFY(lines.size() >= 2 && lines[0].contains("\tzapis\tw.qovsms\t") && lines[1].contains("\todczyt\t"));
+        QCOMPARE(cli({"--history", serial}, away), 4); // the database away: this laptop's own, said so
+        QVERIFY(err.contains("magazynu tego komputera") && out.split('\n').size() == 3);
+    }
+
+    // Killed mid-send, then sent again; two sends at once: every record once.
+    void sendsCutOrTwiceAtOnceStoreEachRecordOnce()
+    {
+        const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        fillStore(3000, tag);
+        QProcess *first = start({"--sync"}, m_central);
+        QTRY_VERIFY_WITH_TIMEOUT(centralCount(tag) > 0, 30000);
+        ::kill(pid_t(first->processId()), SIGKILL);
+        QVERIFY(first->waitForFinished(10000));
+        const int cut = centralCount(tag);
+        QVERIFY2(cut < 3000, "the send was not cut: raise the count");
+        QProcess *a = start({"--sync"}, m_central), *b = start({"--sync"}, m_central);
+        QSignalSpy aDone(a, &QProcess::finished), bDone(b, &QProcess::finished);
+        QVERIFY((aDone.size() || aDone.wait(120000)) && (bDone.size() || bDone.wait(120000)));
+        QCOMPARE(a->exitCode() + b->exitCode(), 0);
+        const QRegularExpression sent("Wysłano do bazy centralnej: (\\d+)\\.");
+        const int both = sent.match(QString::fromUtf8(a->readAllStandardOutput())).captured(1).toInt() +
+                         sent.match(QString::fromUtf8(b->readAllStandardOutput())).captured(1).toInt();
+        QCOMPARE(centralCount(tag), 3000);
+        QVERIFY(both <= 3000 - cut); // a record the database had is not sent as new
+        QCOMPARE(RecordStore().waitingCount(), 0);
+    }
+
+    // The window's sessions go from a thread of their own: a database that never
+    // answers holds no read, and the one that answers gets the session.
+    void theWindowSendsWithoutWaiting()
+    {
+        QTcpServer mute; // accepts and says nothing: a login that hangs
+        QVERIFY(mute.listen(QHostAddress::LocalHost));
+        s->openWindow("CentralDatabase=Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
+                      QByteArray::number(mute.serverPort()) + ";Database=veskor;Uid=x;Pwd=y\r\n");
+        QVERIFY(s->connectModule());
+        for (int read = 0; read < 2; ++read) { // the second while the first record's send still hangs
+            s->click("BitBtnOdczytLicznik");
+            QTRY_COMPARE_WITH_TIMEOUT(s->form->statusText(), QStringLiteral("Status: Połączony"), 4000);
+        }
+        s->click("BitBtnPolacz");
+        s->form.reset();
+        const QString serial = QString::fromLatin1(s->sim.reg("G00"));
+        const int before = ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt();
+        s->openWindow("CentralDatabase=" + m_central.toUtf8() + "\r\n");
+        QVERIFY(s->connectModule());
+        s->click("BitBtnOdczytLicznik");
+        // All three reads and the connection session: what waited goes with the next.
+        QTRY_COMPARE_WITH_TIMEOUT(ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt(),
+                                  before + 3, 20000);
+    }
+};
+
+QTEST_MAIN(TestRecords)
+#include "tst_records.moc"
