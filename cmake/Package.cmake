@@ -11,8 +11,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The libraries the program links (Qt Widgets, SerialPort, Network, the C++
 # run time) come from dpkg-shlibdeps; what it loads at run time is named here:
-# the X11/Wayland platform plugins and Qt's own texts in Polish.
+# the X11/Wayland platform plugins, Qt's own texts in Polish and the SQLite driver
+# of the local session store. A central database needs Qt's ODBC driver and the
+# database's own ODBC driver (PostgreSQL's is the one tested): recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-odbc, odbc-postgresql")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -50,6 +50,7 @@ void sendAfterRun(const QString &settings)
         return;
     RecordStore store;
     CentralDatabase central(connection);
+    central.setSendsProtocols(CentralDatabase::sendsProtocols(settings));
     const CentralDatabase::Sent sent = central.sendWaiting(store, 5000);
     if (!sent.error.isEmpty())
         printLine(stderr, QStringLiteral("veskor-cli: baza centralna: %1; czeka sesji: %2.").arg(sent.error).arg(sent.waiting));
@@ -66,6 +67,7 @@ int sync(const QString &settings)
         return CliSession::Usage;
     }
     CentralDatabase central(connection);
+    central.setSendsProtocols(CentralDatabase::sendsProtocols(settings));
     // Another program sending from this store is waited for, then the rest is sent.
     const CentralDatabase::Sent sent = central.sendWaiting(store, 3600 * 1000, 60 * 1000);
     if (!sent.error.isEmpty())

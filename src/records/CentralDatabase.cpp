@@ -20,7 +20,7 @@ const char kInsert[] =
     "operation, file, fingerprint, result, detail, seconds, protocol) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM veskor_sessions WHERE id = ?)";
 
-void bind(QSqlQuery &q, const RecordStore::Record &r)
+void bind(QSqlQuery &q, const RecordStore::Record &r, bool withProtocol)
 {
     const Journal::Entry &e = r.entry;
     for (const QVariant &v :
@@ -28,7 +28,8 @@ void bind(QSqlQuery &q, const RecordStore::Record &r)
           QVariant(r.osUser), QVariant(r.technician), QVariant(e.port), QVariant(e.serial), QVariant(e.module),
           QVariant(e.operation), QVariant(e.file), QVariant(e.fingerprint), QVariant(e.result), QVariant(e.detail),
           QVariant(qRound(e.seconds * 10) / 10.0),
-          r.protocol.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.protocol), QVariant(r.id)})
+          r.protocol.isEmpty() || !withProtocol ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.protocol),
+          QVariant(r.id)})
         q.addBindValue(v);
 }
 
@@ -67,6 +68,12 @@ QString CentralDatabase::connectionStringFor(const QString &settingsFile)
 {
     ProfileFile ini(settingsFile);
     return ini.load() ? ini.readString(QStringLiteral("MAIN"), QStringLiteral("CentralDatabase")).trimmed() : QString();
+}
+
+bool CentralDatabase::sendsProtocols(const QString &settingsFile)
+{
+    ProfileFile ini(settingsFile);
+    return !ini.load() || ini.readBool(QStringLiteral("MAIN"), QStringLiteral("CentralProtocols"), true);
 }
 
 QString CentralDatabase::withoutSecret(const QString &text, const QString &connectionString)
@@ -139,7 +146,7 @@ CentralDatabase::Sent CentralDatabase::sendWaiting(RecordStore &store, int timeL
         QSqlQuery q(db);
         q.prepare(QString::fromLatin1(kInsert));
         for (const RecordStore::Record &r : batch) {
-            bind(q, r);
+            bind(q, r, m_sendsProtocols);
             if (!whole || !q.exec()) {
                 whole = false;
                 break;
@@ -157,7 +164,7 @@ CentralDatabase::Sent CentralDatabase::sendWaiting(RecordStore &store, int timeL
             for (const RecordStore::Record &r : batch) {
                 QSqlQuery one(db);
                 one.prepare(QString::fromLatin1(kInsert));
-                bind(one, r);
+                bind(one, r, m_sendsProtocols);
                 if (one.exec()) {
                     result.sent += one.numRowsAffected() > 0;
                     ids << r.id;

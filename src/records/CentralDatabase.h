@@ -20,6 +20,9 @@ public:
 
     // [MAIN] CentralDatabase= of the settings file; empty when none is set.
     static QString connectionStringFor(const QString &settingsFile);
+    // [MAIN] CentralProtocols=0 keeps the protocols' PDFs on the laptops: the rows go alone.
+    static bool sendsProtocols(const QString &settingsFile);
+    void setSendsProtocols(bool send) { m_sendsProtocols = send; }
     // text with the connection string's password (PWD= or Password=) as "***".
     static QString withoutSecret(const QString &text, const QString &connectionString);
 
@@ -43,6 +46,7 @@ private:
     QString said(const QString &what, const QString &why);
 
     QString m_connectionString;
+    bool m_sendsProtocols = true;
     QString m_connection;
     QString m_error;
 };

@@ -3,8 +3,8 @@
 #include "CentralDatabase.h"
 #include "RecordStore.h"
 
-CentralSender::CentralSender(QString connectionString, QString storePath)
-    : m_connectionString(std::move(connectionString)), m_storePath(std::move(storePath))
+CentralSender::CentralSender(QString connectionString, QString storePath, bool sendsProtocols)
+    : m_connectionString(std::move(connectionString)), m_storePath(std::move(storePath)), m_sendsProtocols(sendsProtocols)
 {
 }
 
@@ -15,6 +15,7 @@ void CentralSender::send()
     if (!m_store) {
         m_store = std::make_unique<RecordStore>(m_storePath);
         m_central = std::make_unique<CentralDatabase>(m_connectionString);
+        m_central->setSendsProtocols(m_sendsProtocols);
     }
     // A few seconds at most, so that closing the window never waits long for a send.
     const CentralDatabase::Sent result = m_central->sendWaiting(*m_store, 3000);

@@ -13,7 +13,7 @@ class RecordStore;
 class CentralSender : public QObject {
     Q_OBJECT
 public:
-    CentralSender(QString connectionString, QString storePath);
+    CentralSender(QString connectionString, QString storePath, bool sendsProtocols);
     ~CentralSender() override;
 
 public slots:
@@ -26,6 +26,7 @@ signals:
 private:
     QString m_connectionString;
     QString m_storePath;
+    bool m_sendsProtocols;
     std::unique_ptr<RecordStore> m_store; // made on the sender's thread, as Qt Sql's connections must be
     std::unique_ptr<CentralDatabase> m_central;
 };

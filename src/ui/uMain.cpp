@@ -530,7 +530,7 @@ void TMainForm::sendToCentral()
     if (connection.isEmpty())
         return;
     if (!m_sender) {
-        m_sender = new CentralSender(connection, RecordStore::defaultPath());
+        m_sender = new CentralSender(connection, RecordStore::defaultPath(), CentralDatabase::sendsProtocols(settingsPath()));
         m_sender->moveToThread(&m_senderThread);
         connect(&m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
         // What was sent and what waits goes into the line log, never into a box.
