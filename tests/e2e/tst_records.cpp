@@ -7,10 +7,12 @@
 #include "TestFiles.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QUuid>
 
-#include <csignal>
 
 class TestRecords : public QObject {
     Q_OBJECT
@@ -21,16 +23,14 @@ private:
 
     static QString stateFile(const char *name)
     {
-        return QStringLiteral(VESKOR_BUILD_DIR "/central-db/") + QLatin1String(name);
+        return QStringLiteral(VESKOR_CENTRAL_DB "/") + QLatin1String(name);
     }
-    // A question to the database as its owner (a DBA) asks it.
+    // A question to the database as its owner (a DBA) asks it: the first column of the first row.
     static QString ask(const QString &sql)
     {
-        QStringList psql = QString::fromUtf8(readFile(stateFile("psql"))).trimmed().split(' ');
-        QProcess p;
-        p.start(psql.takeFirst(), psql + QStringList{"-At", "-c", sql});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("owner"));
+        QSqlQuery q(db);
+        return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("(%1)").arg(q.lastError().text());
     }
     QProcess *start(const QStringList &arguments, const QString &central)
     {
@@ -74,11 +74,16 @@ private slots:
     {
         m_central = QString::fromUtf8(readFile(stateFile("connection"))).trimmed();
         QVERIFY2(!m_central.isEmpty(), "the test database is not running (scripts/pg-test-server)");
+        QSqlDatabase owner = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("owner"));
+        owner.setDatabaseName(QString::fromUtf8(readFile(stateFile("owner-connection"))).trimmed());
+        QVERIFY2(owner.open(), qPrintable(owner.lastError().text()));
     }
     void init()
     {
         s = new SimulatedSession;
         qputenv("XDG_DATA_HOME", QFile::encodeName(s->dir.filePath("dane"))); // the store, journal and logs: ours
+        for (const char *part : {"", "-wal", "-shm"}) // Windows has no such variable: the user's store starts empty
+            QFile::remove(RecordStore::defaultPath() + QLatin1String(part));
         QVERIFY(s->startSimulator());
     }
     void cleanup() { delete s; }
@@ -133,7 +138,7 @@ private slots:
         fillStore(3000, tag);
         QProcess *first = start({"--sync"}, m_central);
         QTRY_VERIFY_WITH_TIMEOUT(centralCount(tag) > 0, 30000);
-        ::kill(pid_t(first->processId()), SIGKILL);
+        first->kill(); // as kill -9 (TerminateProcess on Windows): no chance to tidy up
         QVERIFY(first->waitForFinished(10000));
         const int cut = centralCount(tag);
         QVERIFY2(cut < 3000, "the send was not cut: raise the count");
