@@ -434,6 +434,8 @@ private slots:
             {"--list-ports with a port", {"--list-ports", "--port", "%1"}, 1},
             {"--list-ports with a log", {"--list-ports", "--log", "%d/porty.log"}, 1},
             {"--list-ports twice", {"--list-ports", "--list-ports"}, 1},
+            {"--sync with a port", {"--sync", "--port", "%1"}, 1, "", "--sync nie .+czy si. z .adn. inn. opcj."},
+            {"--history of a pattern", {"--history", "4001%"}, 1, "", "numeru seryjnego modu.u"},
             {"--idle 0", {"--port", "%1", read, "--idle", "0"}, 1},
             {"an Idle= the settings refuse, said", {"--port", "%1", read}, 0, "Idle=601\r\n", "Idle=601 w pliku"},
             {"--count 0", {"--port", "%1", "--write", wzor, "--batch", "--count", "0"}, 1},
