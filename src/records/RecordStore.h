@@ -29,6 +29,9 @@ public:
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
+    // Opens (and makes) the store now rather than at the first record: its driver is
+    // loaded before the port is, as Wine's loader wants it in a program with a window.
+    bool prepare() { return open(); }
     // Committed (durably) when true; otherwise errorString() says why in Polish.
     bool add(const Record &record);
     // Records not yet sent, oldest first, at most limit of them.

@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QSqlDatabase>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -133,6 +134,8 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
         }
     });
     EnterClicks::install(this);
+    m_store = std::make_unique<RecordStore>();
+    m_store->prepare(); // a store that cannot open says so with the first record
     FormCreate();
 }
 
@@ -530,6 +533,9 @@ void TMainForm::sendToCentral()
     if (connection.isEmpty())
         return;
     if (!m_sender) {
+        // The ODBC driver loaded here, before the sender's thread needs it (Wine's loader hangs otherwise).
+        QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("veskor-odbc-load"));
+        QSqlDatabase::removeDatabase(QStringLiteral("veskor-odbc-load"));
         m_sender = new CentralSender(connection, RecordStore::defaultPath(), CentralDatabase::sendsProtocols(settingsPath()));
         m_sender->moveToThread(&m_senderThread);
         connect(&m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
