@@ -3,6 +3,7 @@
 #include "Frames.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -63,8 +64,9 @@ void LineLog::fail(int systemError)
 {
     // A write cut short by the system leaves QFile without a reason of its own.
     const QString why = systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : m_file.errorString();
-    std::fprintf(stderr, "veskor: nie można zapisać dziennika linii %s: %s\n",
-                 qPrintable(QDir::toNativeSeparators(m_file.fileName())), qPrintable(why));
+    std::fprintf(stderr, "%s: nie można zapisać dziennika linii %s: %s\n",
+                 qPrintable(QCoreApplication::applicationName()), qPrintable(QDir::toNativeSeparators(m_file.fileName())),
+                 qPrintable(why));
     std::fflush(stderr);
     m_file.close(); // what is left unwritten is dropped: nothing more is tried
 }

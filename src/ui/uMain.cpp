@@ -407,7 +407,16 @@ void TMainForm::setButtonEnabled(Button button, bool enabled)
         b = ui->BitBtnZapisLicznik;
         break;
     }
+    // A button taken off while it has the focus (Otwórz port while the port opens) gets it
+    // back: Qt passes it on meanwhile, and a second Enter would press the next button.
+    if (!enabled && b->hasFocus())
+        m_focusHeld = b;
     b->setEnabled(enabled);
+    if (enabled && m_focusHeld == b) {
+        if (isActiveWindow() && (!QApplication::focusWidget() || QApplication::focusWidget()->window() == this))
+            b->setFocus();
+        m_focusHeld = nullptr;
+    }
 }
 
 void TMainForm::setPolaczCaption(const QString &caption)

@@ -167,6 +167,7 @@ private:
     // the technician (what is typed meanwhile would be overwritten, or not be what went in).
     QList<QPair<QPointer<QWidget>, bool>> m_lockedEditor;
     QPointer<QWidget> m_focusBeforeLock;
+    QPointer<QWidget> m_focusHeld; // a button disabled while it had the focus
     void lockEditor();
     void unlockEditor();
     QString m_sessionSerial; // of the module this session read, once a read finished

@@ -83,8 +83,11 @@ private slots:
         s->openWindow("Idle=1\r\n");
         form = s->form.get();
         QVERIFY(s->connectModule());
+        sim->setLatency(120); // a slow module: the read outlasts the idle time, each answer within it
         click("BitBtnOdczytLicznik");
-        QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("Status: Połączony"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), QStringLiteral("Status: Połączony"), 15000);
+        QVERIFY(s->dialogs.shown.isEmpty()); // progress restarts the watch
+        sim->setLatency(0);
         c<QLineEdit>("EditPin")->clear(); // refused by the editor's checks: nothing is sent
         click("BitBtnZapisLicznik");
         QCOMPARE(s->dialogs.shown.size(), 1);

@@ -305,6 +305,7 @@ private slots:
             button->setFocus();
             QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
             QTRY_COMPARE(clicked.size(), presses);
+            QCOMPARE(QApplication::focusWidget(), presses ? button : QApplication::focusWidget()); // kept: a second Enter presses it again
             QTest::qWait(presses ? 0 : 300); // a disabled button: nothing comes later either
             QCOMPARE(clicked.size(), presses);
             QKeyEvent held(QEvent::KeyPress, key, Qt::NoModifier, QString(), true); // the key's repeat
