@@ -6,6 +6,7 @@
 #include "Validation.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -477,18 +478,30 @@ int CliSession::finish(int exit, const QString &ending, Journal::Result result, 
 
 int CliSession::failed(Outcome outcome)
 {
+    // A read that broke off: the module as far as it was read (its number comes first), and how far.
+    QString progress;
+    if (m_step == Step::Reading) {
+        m_serial = m_readBack.Identyfikator.text();
+        static const QRegularExpression reached(QStringLiteral("(\\d+ z \\d+)$"));
+        if (const QRegularExpressionMatch m = reached.match(m_lastStatus); m.hasMatch())
+            progress = QStringLiteral("odczyt ") + m.captured(1);
+    }
+    const auto withProgress = [&progress](const QString &what) {
+        return progress.isEmpty() ? QString() : progress + QStringLiteral("; ") + what;
+    };
     switch (outcome) {
     case Outcome::Silent:
         printLine(stdout, QStringLiteral("Błąd: moduł nie odpowiada na porcie %1.").arg(portLabel()));
         m_lastMessage = QStringLiteral("moduł nie odpowiada");
-        return finish(ModuleRefused, QString(), Journal::Result::ModuleSilent);
+        return finish(ModuleRefused, QString(), Journal::Result::ModuleSilent, withProgress(m_lastMessage));
     case Outcome::Refused:
         return finish(ModuleRefused, QString(), Journal::Result::ModuleRefused);
     case Outcome::Interrupted:
-        return finish(128 + m_signal, QString(), Journal::Result::Interrupted);
+        return finish(128 + m_signal, QString(), Journal::Result::Interrupted, withProgress(signalName(m_signal)));
     default: // the port closed under the step
         return finish(LineLost, m_lastMessage.isEmpty() ? QStringLiteral("połączenie przerwane") : QString(),
-                      Journal::Result::LineLost);
+                      Journal::Result::LineLost,
+                      withProgress(m_lastMessage.isEmpty() ? QStringLiteral("połączenie przerwane") : m_lastMessage));
     }
 }
 

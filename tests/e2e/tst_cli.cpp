@@ -130,6 +130,7 @@ private slots:
         } faults[] = {{"a file validation refuses", "write", "refused", 2},
                       {"a password the line cannot carry", "write", "8-bit password", 2},
                       {"a silent module", "read", "silent", 3},
+                      {"a module silent mid-read", "read", "silent mid-read", 3},
                       {"a hang-up on the first request", "read", "hang-up at once", 4},
                       {"a probe pulled mid-write", "write", "hang-up", 4},
                       {"a verification mismatch", "write", "mismatch", 4},
@@ -156,9 +157,12 @@ private slots:
         if (fault.startsWith("SIG") && QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
             QSKIP("no signals to send a console program here");
         s->sim.setIdentity(TestSimulator::Family(family), version);
-        if (fault == "silent" || fault == "hang-up at once") {
-            fault == "silent" ? s->sim.setSilentAfter(0) : s->sim.setHangUpAfter(0);
-            QCOMPARE(cli({"--read", file("read.qovsms")}), exitCode);
+        if (fault == "silent" || fault == "hang-up at once" || fault == "silent mid-read") {
+            fault == "silent" ? s->sim.setSilentAfter(0) : fault == "silent mid-read" ? s->sim.setSilentAfter(12) : s->sim.setHangUpAfter(0);
+            QCOMPARE(cli({"--read", file("read.qovsms"), "--idle", "1"}), exitCode);
+            if (fault == "silent mid-read") // the module as far as it was read, and how far
+                QVERIFY(readFile(file("dziennik.csv")).contains(";40012345;MKV 02.00l;odczyt;read.qovsms;;brak odpowiedzi;"));
+            QVERIFY(fault != "silent mid-read" || readFile(file("dziennik.csv")).contains("\"odczyt 11 z 27; "));
             return;
         }
         QCOMPARE(cli({"--read", file("read.qovsms"), "--log", file("read.log")}), 0);
