@@ -29,6 +29,7 @@ CliSession::CliSession(const PortNaming &naming, QString portEntry, QString port
       m_logFile(std::move(logFile)), m_idleMs(idleMs), m_journal(std::move(journalFile))
 {
     m_port.setShownName(m_portName);
+    m_store.prepare(); // its driver loaded before the port is opened (Wine's loader hangs otherwise)
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, &m_loop, &QEventLoop::quit);
     m_engine.setLineObserver(this);

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSqlDatabase>
 #include <QDir>
 #include <QFileInfo>
 
@@ -168,6 +169,10 @@ int main(int argc, char *argv[])
         args.idleSeconds = idle.seconds;
         if (!idle.refusal.isEmpty())
             printLine(stderr, QStringLiteral("veskor-cli: ") + idle.refusal);
+    }
+    if (!CentralDatabase::connectionStringFor(settings).isEmpty()) { // its driver loaded before the port is opened
+        QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("veskor-odbc-load"));
+        QSqlDatabase::removeDatabase(QStringLiteral("veskor-odbc-load"));
     }
     const int number = args.port ? args.port : numberFor(naming, args.portDevice);
     CliSession session(naming, QStringLiteral("COM %1").arg(number), args.portEntry(), args.log,
