@@ -81,8 +81,16 @@ QString CentralDatabase::withoutSecret(const QString &text, const QString &conne
     QString out = text;
     QStringList secrets = passwords(connectionString);
     std::sort(secrets.begin(), secrets.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &secret : std::as_const(secrets))
-        out.replace(secret, QStringLiteral("***"));
+    // A long password wherever it stands; a short one only as a word of its own, so that
+    // "y" does not turn every "y" of a message into stars.
+    for (const QString &secret : std::as_const(secrets)) {
+        if (secret.size() >= 6)
+            out.replace(secret, QStringLiteral("***"));
+        else
+            out.replace(QRegularExpression(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(secret)),
+                                           QRegularExpression::UseUnicodePropertiesOption),
+                        QStringLiteral("***"));
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Sessions reach the utility's central database (a throw-away PostgreSQL the tests
 // start, reached through ODBC as a laptop would) exactly once, from veskor-cli and
 // from the window, and whatever cannot go waits in the laptop's store.
+#include "CentralDatabase.h"
 #include "ConfigurationFile.h"
 #include "RecordStore.h"
 #include "SimulatedSession.h"
@@ -41,6 +42,11 @@ private:
         if (!QFile::exists(program))
             QFile::copy(QStringLiteral(VESKOR_CLI_PATH), program);
         auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString beside = QFileInfo(QStringLiteral(VESKOR_CLI_PATH)).absolutePath(); // Windows: the run-time and plug-ins
+        env.insert("PATH", QDir::toNativeSeparators(beside) + QDir::listSeparator() + env.value("PATH"));
+        env.insert("QT_PLUGIN_PATH", beside);
+        p->setProcessEnvironment(env);
         p->start(program, arguments);
         return p;
     }
@@ -129,6 +135,18 @@ private slots:
         QVERIFY(lines.size() >= 2 && lines[0].contains("\tzapis\tw.qovsms\t") && lines[1].contains("\todczyt\t"));
         QCOMPARE(cli({"--history", serial}, away), 4); // the database away: this laptop's own, said so
         QVERIFY(err.contains("magazynu tego komputera") && out.split('\n').size() == 3);
+    }
+
+    // The connection string's password never shows, and hides no other word.
+    void aPasswordIsNeverShown()
+    {
+        const auto shown = [](const char *connection, const char *text) {
+            return CentralDatabase::withoutSecret(QString::fromUtf8(text), QString::fromUtf8(connection));
+        };
+        QCOMPARE(shown("DSN=V;Pwd=y", "nie można połączyć: hasło y"), QStringLiteral("nie można połączyć: hasło ***"));
+        QCOMPARE(shown("Driver={X};PWD=Tajne7x;Uid=u", "user u pwd=Tajne7x!"), QStringLiteral("user u pwd=***!"));
+        QCOMPARE(shown("Server=s;Password={a;b}}c}", "a;b}c and a;b}c"), QStringLiteral("*** and ***"));
+        QCOMPARE(shown("DSN=Veskor", "DSN=Veskor"), QStringLiteral("DSN=Veskor"));
     }
 
     // Killed mid-send, then sent again; two sends at once: every record once.
