@@ -117,9 +117,9 @@ private slots:
         const QString serial = QString::fromLatin1(s->sim.reg("G00"));
         const int before = ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt();
         QCOMPARE(cli({"--sync"}, m_central), 0);
-        QCOMPARE(out.trimmed(), QByteArray("Wysłano do bazy centralnej: 2. Czeka: 0."));
+        QVERIFY(out.trimmed().endsWith("ano do bazy centralnej: 2. Czeka: 0.")); // ASCII: Windows prints in the console's code page
         QCOMPARE(cli({"--sync"}, m_central), 0);
-        QCOMPARE(out.trimmed(), QByteArray("Wysłano do bazy centralnej: 0. Czeka: 0."));
+        QVERIFY(out.trimmed().endsWith("ano do bazy centralnej: 0. Czeka: 0."));
         QCOMPARE(ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt(), before + 2);
         // The write's protocol went with it, and no secret in any column.
         const QString write = ask("SELECT concat_ws('|', id, started, program, computer, os_user, technician, port, serial, "
@@ -164,7 +164,7 @@ private slots:
         QSignalSpy aDone(a, &QProcess::finished), bDone(b, &QProcess::finished);
         QVERIFY((aDone.size() || aDone.wait(120000)) && (bDone.size() || bDone.wait(120000)));
         QCOMPARE(a->exitCode() + b->exitCode(), 0);
-        const QRegularExpression sent("Wysłano do bazy centralnej: (\\d+)\\.");
+        const QRegularExpression sent("bazy centralnej: (\\d+)\\.");
         const int both = sent.match(QString::fromUtf8(a->readAllStandardOutput())).captured(1).toInt() +
                          sent.match(QString::fromUtf8(b->readAllStandardOutput())).captured(1).toInt();
         QCOMPARE(centralCount(tag), 3000);
