@@ -1,5 +1,6 @@
 -- Veskor's central service records, for PostgreSQL (the engine the project tests).
--- A DBA applies it once as the database's owner:
+-- A DBA applies it once as the database's owner, giving the laptops' password
+-- (or none, for a role that logs in otherwise, e.g. by GSSAPI/SSPI):
 --   psql -d veskor -v writer_password="'…'" -f postgresql.sql
 -- Each laptop sends every session once (its id is a UUID made on the laptop), so a
 -- record sent again is refused by the primary key and counted as sent.
@@ -37,5 +38,8 @@ BEGIN
     END IF;
 END
 $$;
+\if :{?writer_password}
+ALTER ROLE veskor_writer PASSWORD :writer_password;
+\endif
 REVOKE ALL ON veskor_sessions FROM veskor_writer;
 GRANT SELECT, INSERT ON veskor_sessions TO veskor_writer;

@@ -238,7 +238,7 @@ CliArguments CliArguments::parse(const QStringList &arguments)
         out.command = alone;
         out.serial = parser.value(history);
         if (alone == Command::History && !isSerialNumber(out.serial))
-            return refuse(QStringLiteral("--history potrzebuje numeru seryjnego modułu (litery i cyfry), nie \"%1\".")
+            return refuse(QStringLiteral("--history potrzebuje numeru seryjnego modułu (do 32 liter i cyfr), nie \"%1\".")
                               .arg(out.serial));
         return out;
     }

@@ -13,7 +13,9 @@
 #include "ProgramInfo.h"
 #include "ProtocolReport.h"
 
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,6 +24,11 @@
 #include <QFileInfo>
 
 namespace {
+QString waitingText(int waiting)
+{
+    return waiting < 0 ? QStringLiteral("magazyn sesji niedostępny") : QStringLiteral("czeka sesji: %1").arg(waiting);
+}
+
 // The window's settings file, read only: the user's own, else the one beside the program.
 QString settingsToRead(const ProgramFolders &folders)
 {
@@ -43,18 +50,35 @@ int numberFor(PortNaming &naming, const QString &device)
     return n;
 }
 // What waits goes to the central database at the end of a run, within a few seconds;
-// what cannot go waits for the next run or --sync.
-void sendAfterRun(const QString &settings)
+// what cannot go waits for the next run or --sync. A database that stops answering
+// mid-send (no driver times a statement out) is left behind: the records are in the
+// store, and the send's open transaction dies with the connection.
+int sendAfterRun(const QString &settings, int status)
 {
     const QString connection = CentralDatabase::connectionStringFor(settings);
     if (connection.isEmpty())
-        return;
-    RecordStore store;
-    CentralDatabase central(connection);
-    central.setSendsProtocols(CentralDatabase::sendsProtocols(settings));
-    const CentralDatabase::Sent sent = central.sendWaiting(store, 5000);
-    if (!sent.error.isEmpty())
-        printLine(stderr, QStringLiteral("veskor-cli: baza centralna: %1; czeka sesji: %2.").arg(sent.error).arg(sent.waiting));
+        return status;
+    const bool protocols = CentralDatabase::sendsProtocols(settings);
+    if (const QString problem = CentralDatabase::protocolsSettingProblem(settings); !problem.isEmpty())
+        printLine(stderr, QStringLiteral("veskor-cli: ") + problem);
+    auto done = std::make_shared<std::promise<CentralDatabase::Sent>>();
+    std::future<CentralDatabase::Sent> sent = done->get_future();
+    std::thread([connection, protocols, done] {
+        RecordStore store; // Qt Sql's connections belong to the thread that makes them
+        CentralDatabase central(connection);
+        central.setSendsProtocols(protocols);
+        done->set_value(central.sendWaiting(store, 5000));
+    }).detach();
+    if (sent.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        printLine(stderr, QStringLiteral("veskor-cli: baza centralna nie odpowiada; sesje czekają w magazynie na "
+                                         "następne wysłanie (veskor-cli --sync)."));
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    const CentralDatabase::Sent result = sent.get();
+    if (!result.error.isEmpty())
+        printLine(stderr, QStringLiteral("veskor-cli: baza centralna: %1; %2.").arg(result.error, waitingText(result.waiting)));
+    return status;
 }
 
 int sync(const QString &settings)
@@ -69,11 +93,15 @@ int sync(const QString &settings)
     }
     CentralDatabase central(connection);
     central.setSendsProtocols(CentralDatabase::sendsProtocols(settings));
+    if (const QString problem = CentralDatabase::protocolsSettingProblem(settings); !problem.isEmpty())
+        printLine(stderr, QStringLiteral("veskor-cli: ") + problem);
     // Another program sending from this store is waited for, then the rest is sent.
     const CentralDatabase::Sent sent = central.sendWaiting(store, 3600 * 1000, 60 * 1000);
     if (!sent.error.isEmpty())
         printLine(stderr, QStringLiteral("veskor-cli: ") + sent.error);
-    printLine(stdout, QStringLiteral("Wysłano do bazy centralnej: %1. Czeka: %2.").arg(sent.sent).arg(sent.waiting));
+    printLine(stdout, sent.waiting < 0
+                          ? QStringLiteral("Wysłano do bazy centralnej: %1. Magazyn sesji niedostępny.").arg(sent.sent)
+                          : QStringLiteral("Wysłano do bazy centralnej: %1. Czeka: %2.").arg(sent.sent).arg(sent.waiting));
     return sent.reached && sent.waiting == 0 ? CliSession::Success : CliSession::LineLost;
 }
 
@@ -109,9 +137,21 @@ int history(const QString &settings, const QString &serial)
 }
 } // namespace
 
+// Qt Sql's own English warnings ("QODBCResult::exec: …") repeat what the program says in Polish.
+QtMessageHandler standardHandler = nullptr;
+void quietSqlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QtMessageHandler standard = standardHandler;
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("QODBC")) || message.startsWith(QLatin1String("QSql"))))
+        return;
+    if (standard)
+        standard(type, context, message);
+}
+
 int main(int argc, char *argv[])
 {
     openStandardStreams();
+    standardHandler = qInstallMessageHandler(quietSqlWarnings);
     // Qt Gui only for a protocol's drawing; a read or a compare runs on Qt Core alone.
     const bool drawing = CliArguments::wantsDrawing(argc, argv);
     if (drawing)
@@ -185,6 +225,5 @@ int main(int argc, char *argv[])
     const int status = args.batch
                            ? CliBatch(session, ProtocolReport::folderBeside(folders.configurations)).run(args.file, args.count)
                            : session.run(command, args.file);
-    sendAfterRun(settings); // its own trouble never changes what the run ends with
-    return status;
+    return sendAfterRun(settings, status); // its own trouble never changes what the run ends with
 }

@@ -3,6 +3,7 @@
 #include "ProfileFile.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
@@ -20,13 +21,29 @@ const char kInsert[] =
     "operation, file, fingerprint, result, detail, seconds, protocol) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM veskor_sessions WHERE id = ?)";
 
+// A control character (a module's serial number may hold a NUL, which a driver cuts
+// the text at) goes as its code, as the journal writes it; line breaks and TABs stay.
+QString printable(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || (u >= 0x7f && u <= 0x9f))
+            out += QStringLiteral("<%1>").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out.isNull() ? QStringLiteral("") : out; // empty, never NULL: the columns take no NULL
+}
+
 void bind(QSqlQuery &q, const RecordStore::Record &r, bool withProtocol)
 {
     const Journal::Entry &e = r.entry;
+    const auto t = [](const QString &text) { return QVariant(printable(text)); };
     for (const QVariant &v :
-         {QVariant(r.id), QVariant(RecordStore::timeText(e.start)), QVariant(e.program), QVariant(r.computer),
-          QVariant(r.osUser), QVariant(r.technician), QVariant(e.port), QVariant(e.serial), QVariant(e.module),
-          QVariant(e.operation), QVariant(e.file), QVariant(e.fingerprint), QVariant(e.result), QVariant(e.detail),
+         {QVariant(r.id), QVariant(RecordStore::timeText(e.start)), t(e.program), t(r.computer), t(r.osUser),
+          t(r.technician), t(e.port), t(e.serial), t(e.module), t(e.operation), t(e.file), t(e.fingerprint),
+          t(e.result), t(e.detail),
           QVariant(qRound(e.seconds * 10) / 10.0),
           r.protocol.isEmpty() || !withProtocol ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.protocol),
           QVariant(r.id)})
@@ -47,6 +64,15 @@ QStringList passwords(const QString &connectionString)
             out << value.mid(1, value.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
     }
     return out;
+}
+// "2026-12-13 08:26:20.292+00" (PostgreSQL's text of a timestamptz) as the moment it names.
+QDateTime instant(QString text)
+{
+    text.replace(QLatin1Char(' '), QLatin1Char('T'));
+    static const QRegularExpression shortOffset(QStringLiteral("([+-]\\d\\d)$"));
+    text.replace(shortOffset, QStringLiteral("\\1:00"));
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return t.isValid() ? t.toLocalTime() : QDateTime();
 }
 } // namespace
 
@@ -72,8 +98,24 @@ QString CentralDatabase::connectionStringFor(const QString &settingsFile)
 
 bool CentralDatabase::sendsProtocols(const QString &settingsFile)
 {
+    // 1 or 0 only: anything else keeps the protocols on the laptop, the safer reading for a
+    // setting that exists to keep them out (protocolsSettingProblem() says so).
     ProfileFile ini(settingsFile);
-    return !ini.load() || ini.readBool(QStringLiteral("MAIN"), QStringLiteral("CentralProtocols"), true);
+    const QString value = ini.load() ? ini.readString(QStringLiteral("MAIN"), QStringLiteral("CentralProtocols"))
+                                     : QString();
+    return value.isEmpty() || value == QLatin1String("1");
+}
+
+QString CentralDatabase::protocolsSettingProblem(const QString &settingsFile)
+{
+    ProfileFile ini(settingsFile);
+    const QString value = ini.load() ? ini.readString(QStringLiteral("MAIN"), QStringLiteral("CentralProtocols"))
+                                     : QString();
+    if (value.isEmpty() || value == QLatin1String("0") || value == QLatin1String("1"))
+        return {};
+    return QStringLiteral("Wartość CentralProtocols=%1 w pliku %2 jest nieprawidłowa (0 albo 1); protokoły nie są "
+                          "wysyłane do bazy centralnej.")
+        .arg(value, QDir::toNativeSeparators(settingsFile));
 }
 
 QString CentralDatabase::withoutSecret(const QString &text, const QString &connectionString)
@@ -81,16 +123,11 @@ QString CentralDatabase::withoutSecret(const QString &text, const QString &conne
     QString out = text;
     QStringList secrets = passwords(connectionString);
     std::sort(secrets.begin(), secrets.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    // A long password wherever it stands; a short one only as a word of its own, so that
-    // "y" does not turn every "y" of a message into stars.
-    for (const QString &secret : std::as_const(secrets)) {
-        if (secret.size() >= 6)
-            out.replace(secret, QStringLiteral("***"));
-        else
-            out.replace(QRegularExpression(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(secret)),
-                                           QRegularExpression::UseUnicodePropertiesOption),
-                        QStringLiteral("***"));
-    }
+    // As a word of its own only: stars inside other words ("e***pired") would give it away.
+    for (const QString &secret : std::as_const(secrets))
+        out.replace(QRegularExpression(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(secret)),
+                                       QRegularExpression::UseUnicodePropertiesOption),
+                    QStringLiteral("***"));
     return out;
 }
 
@@ -102,8 +139,11 @@ QString CentralDatabase::said(const QString &what, const QString &why)
 
 bool CentralDatabase::open()
 {
-    if (QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen())
-        return true;
+    m_error.clear();
+    // Opened anew for each send or question: a connection the server dropped (a restart,
+    // a network away meanwhile) still says it is open.
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::database(m_connection, false).close();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
         said(QStringLiteral("Nie można połączyć się z bazą centralną"),
              QStringLiteral("brak sterownika ODBC biblioteki Qt (libqt6sql6-odbc)"));
@@ -125,13 +165,20 @@ CentralDatabase::Sent CentralDatabase::sendWaiting(RecordStore &store, int timeL
 {
     Sent result;
     const QDeadlineTimer deadline(timeLimitMs);
+    m_error.clear();
+    if (!store.prepare()) { // what waits cannot be read: nothing to send, and said why
+        result.waiting = -1;
+        result.error = store.errorString();
+        return result;
+    }
     // One sender a store: another program's send is left to finish its work.
     QLockFile sending(store.path() + QStringLiteral(".wysylanie"));
     sending.setStaleLockTime(0); // held as long as the holder lives, however long a send takes
     if (!sending.tryLock(lockWaitMs)) {
         result.waiting = store.waitingCount();
-        result.reached = true;
-        result.error = QStringLiteral("inny program wysyła teraz sesje do bazy centralnej");
+        result.reached = sending.error() == QLockFile::LockFailedError;
+        result.error = result.reached ? QStringLiteral("inny program wysyła teraz sesje do bazy centralnej")
+                                      : QStringLiteral("nie można założyć blokady wysyłania %1").arg(sending.fileName());
         return result;
     }
     if (!open()) {
@@ -207,9 +254,10 @@ bool CentralDatabase::history(const QString &serial, QList<RecordStore::Record> 
     if (!open())
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT started, technician, computer, operation, file, fingerprint, result, program, "
-                             "port, module, detail, seconds, os_user FROM veskor_sessions WHERE serial = ? ORDER BY "
-                             "started DESC"));
+    // The moment as text with its offset: a driver hands a timestamp with a zone over without it.
+    q.prepare(QStringLiteral("SELECT CAST(started AS VARCHAR(40)), technician, computer, operation, file, fingerprint, "
+                             "result, program, port, module, detail, seconds, os_user FROM veskor_sessions WHERE "
+                             "serial = ? ORDER BY started DESC"));
     q.addBindValue(serial);
     if (!q.exec()) {
         said(QStringLiteral("Nie można odczytać bazy centralnej"), q.lastError().text());
@@ -217,7 +265,7 @@ bool CentralDatabase::history(const QString &serial, QList<RecordStore::Record> 
     }
     while (q.next()) {
         RecordStore::Record r;
-        r.entry.start = q.value(0).toDateTime().toLocalTime();
+        r.entry.start = instant(q.value(0).toString());
         r.technician = q.value(1).toString();
         r.computer = q.value(2).toString();
         r.entry.operation = q.value(3).toString();

@@ -22,6 +22,8 @@ public:
     static QString connectionStringFor(const QString &settingsFile);
     // [MAIN] CentralProtocols=0 keeps the protocols' PDFs on the laptops: the rows go alone.
     static bool sendsProtocols(const QString &settingsFile);
+    // Why the setting's value was not taken as written; empty when it was.
+    static QString protocolsSettingProblem(const QString &settingsFile);
     void setSendsProtocols(bool send) { m_sendsProtocols = send; }
     // text with the connection string's password (PWD= or Password=) as "***".
     static QString withoutSecret(const QString &text, const QString &connectionString);

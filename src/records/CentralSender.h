@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -29,4 +30,5 @@ private:
     bool m_sendsProtocols;
     std::unique_ptr<RecordStore> m_store; // made on the sender's thread, as Qt Sql's connections must be
     std::unique_ptr<CentralDatabase> m_central;
+    QTimer m_again{this}; // a child, so it moves to the sender's thread with it; what still waits is tried again: soon after a busy store, later when the database is away
 };

@@ -82,7 +82,15 @@ bool RecordStore::open()
         return fail(QStringLiteral("Nie można otworzyć magazynu sesji"),
                     QStringLiteral("brak sterownika SQLite biblioteki Qt (libqt6sql6-sqlite)"));
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    // The user's own: it holds the protocols, with the customers' phone numbers. SQLite
+    // gives its journal files the database file's mode.
+    if (!QFileInfo::exists(m_path)) {
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QSqlDatabase db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
+                                                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     // Several programs at once: each waits its turn rather than failing.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));

@@ -141,8 +141,15 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
 
 TMainForm::~TMainForm()
 {
-    m_senderThread.quit(); // a send under way ends within its few seconds
-    m_senderThread.wait();
+    if (m_senderThread) {
+        m_senderThread->quit();
+        // A send held by a database that stopped answering is left to the program's end: the
+        // records wait in the store, and closing the window never waits on the network.
+        if (m_senderThread->wait(2000))
+            delete m_senderThread;
+        else
+            connect(m_senderThread, &QThread::finished, m_senderThread, &QObject::deleteLater);
+    }
     m_engine->setLineObserver(nullptr); // the log goes before the engine, a child, does
     if (KomunikatForm)
         delete KomunikatForm.data();
@@ -546,8 +553,11 @@ void TMainForm::sendToCentral()
         QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("veskor-odbc-load"));
         QSqlDatabase::removeDatabase(QStringLiteral("veskor-odbc-load"));
         m_sender = new CentralSender(connection, RecordStore::defaultPath(), CentralDatabase::sendsProtocols(settingsPath()));
-        m_sender->moveToThread(&m_senderThread);
-        connect(&m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
+        if (const QString problem = CentralDatabase::protocolsSettingProblem(settingsPath()); !problem.isEmpty())
+            m_lineLog.note(problem);
+        m_senderThread = new QThread; // no parent: it may outlive the window (see the destructor)
+        m_sender->moveToThread(m_senderThread);
+        connect(m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
         // What was sent and what waits goes into the line log, never into a box.
         connect(m_sender, &CentralSender::sent, this, [this](int sent, int waiting, const QString &error) {
             m_lineLog.note(QStringLiteral("baza centralna: wysłano %1, czeka %2%3")
@@ -555,7 +565,7 @@ void TMainForm::sendToCentral()
                                .arg(waiting)
                                .arg(error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')')));
         });
-        m_senderThread.start();
+        m_senderThread->start();
     }
     QMetaObject::invokeMethod(m_sender, &CentralSender::send, Qt::QueuedConnection);
 }

@@ -35,9 +35,11 @@ private:
     }
     QProcess *start(const QStringList &arguments, const QString &central)
     {
-        writeFile(s->dir.filePath("QOVMS.ini"), "[PORTS]\r\n" + s->sim.portsLine() + "\r\n[MAIN]\r\nJournal=" +
-                                                    QFile::encodeName(s->dir.filePath("dziennik.csv")) +
-                                                    "\r\nCentralDatabase=" + central.toUtf8() + "\r\n");
+        const QByteArray settings = "[PORTS]\r\n" + s->sim.portsLine() + "\r\n[MAIN]\r\nJournal=" +
+                                    QFile::encodeName(s->dir.filePath("dziennik.csv")) + "\r\nCentralDatabase=" +
+                                    central.toUtf8() + "\r\n";
+        if (readFile(s->dir.filePath("QOVMS.ini")) != settings) // never rewritten under a program reading it
+            writeFile(s->dir.filePath("QOVMS.ini"), settings);
         const QString program = s->dir.filePath("veskor-cli");
         if (!QFile::exists(program))
             QFile::copy(QStringLiteral(VESKOR_CLI_PATH), program);
@@ -116,8 +118,12 @@ private slots:
         QVERIFY(out.contains("Czeka: 2."));
         const QString serial = QString::fromLatin1(s->sim.reg("G00"));
         const int before = ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt();
+        // The read reached the database before its local mark (a crash between the two): not sent again.
+        const RecordStore::Record read = RecordStore().waiting(1).value(0);
+        ask("INSERT INTO veskor_sessions SELECT '" + read.id + "', '" + RecordStore::timeText(read.entry.start) + "', 'x', 'x', 'x', 'x', 'x', '" + serial +
+            "', 'x', 'odczyt', 'x', 'x', 'x', 'x', 0");
         QCOMPARE(cli({"--sync"}, m_central), 0);
-        QVERIFY(out.trimmed().endsWith("ano do bazy centralnej: 2. Czeka: 0.")); // ASCII: Windows prints in the console's code page
+        QVERIFY(out.trimmed().endsWith("ano do bazy centralnej: 1. Czeka: 0.")); // ASCII: Windows prints in the console's code page
         QCOMPARE(cli({"--sync"}, m_central), 0);
         QVERIFY(out.trimmed().endsWith("ano do bazy centralnej: 0. Czeka: 0."));
         QCOMPARE(ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt(), before + 2);
@@ -133,8 +139,20 @@ private slots:
         QCOMPARE(cli({"--history", serial}, m_central), 0);
         const QList<QByteArray> lines = out.trimmed().split('\n');
         QVERIFY(lines.size() >= 2 && lines[0].contains("\tzapis\tw.qovsms\t") && lines[1].contains("\todczyt\t"));
-        QCOMPARE(cli({"--history", serial}, away), 4); // the database away: this laptop's own, said so
-        QVERIFY(err.contains("magazynu tego komputera") && out.split('\n').size() == 3);
+        QCOMPARE(cli({"--history", serial}, away), 4); // the database away: this laptop's own, newest first, said so
+        QVERIFY(err.contains("magazynu tego komputera") && out.split('\n').size() == 3 && out.contains("\tzapis\t"));
+        QVERIFY(out.indexOf("\tzapis\t") < out.indexOf("\todczyt\t"));
+        // A utility that keeps the protocols on the laptops: the row goes alone.
+        QCOMPARE(cli({"--port", QStringLiteral("COM %1").arg(s->sim.comNumber()), "--write", s->dir.filePath("w.qovsms"),
+                      "--report", s->dir.filePath("p2.pdf")},
+                     m_central + "\r\nCentralProtocols=0"),
+                 0);
+        QCOMPARE(ask("SELECT protocol IS NULL FROM veskor_sessions WHERE serial = '" + serial +
+                     "' ORDER BY started DESC LIMIT 1"),
+                 QStringLiteral("1"));
+#ifdef Q_OS_UNIX
+        QCOMPARE(QFileInfo(RecordStore::defaultPath()).permissions() & 0x00ff, QFile::Permissions()); // the user's own
+#endif
     }
 
     // The connection string's password never shows, and hides no other word.
