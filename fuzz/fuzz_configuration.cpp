@@ -7,6 +7,7 @@
 #include "uMain.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 namespace {
@@ -35,11 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static char name[] = "fuzz_configuration";
     static char *argv[] = {name, nullptr};
     static bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt Sql's connections (the window's session store) made before the application, so
+    // they outlive it: its end tidies them up.
+    static bool sql = QSqlDatabase::contains(QString());
     static QApplication app(argc, argv);
     static QTemporaryDir dir;
     static ScriptedDialogs dialogs;
     static TMainForm form(ProgramFolders::beside(dir.path()), &dialogs, new FakeSerialPort);
     Q_UNUSED(platform);
+    Q_UNUSED(sql);
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     TUstawienie loaded = form.Ustawienie;

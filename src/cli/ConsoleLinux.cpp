@@ -29,6 +29,9 @@ void onSignal(int signal)
 
 void openStandardStreams()
 {
+    // From the first write on (the session store is made before the port opens), a file
+    // grown to the size limit fails its write and is said, rather than ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     // In order: open() takes the lowest free descriptor, the closed one.
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
