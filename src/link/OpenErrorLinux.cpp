@@ -27,7 +27,7 @@ QString lockFilePath(const QString &device)
                               QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
                               QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
     for (const QString &folder : folders) {
-        const QString path = folder + QStringLiteral("/LCK..") + name;
+        QString path = folder + QStringLiteral("/LCK..") + name;
         const QFileInfo info(folder);
         if (info.isReadable() && (QFile::exists(path) || info.isWritable()))
             return path;
