@@ -1,3 +1,5 @@
+#include "CentralDatabase.h"
+#include "CentralSender.h"
 #include "CommandLine.h"
 #include "Dialogs.h"
 #include "ProgramFolders.h"
@@ -11,10 +13,9 @@
 #include <QFileInfo>
 #include <QIcon>
 
-int main(int argc, char *argv[])
+// Q_INIT_RESOURCE must not be used inside a namespace.
+static int run(int argc, char *argv[])
 {
-    if (const auto exitCode = CommandLine::answer(argc, argv))
-        return *exitCode;
     VeskorApplication app(argc, argv);
     VeskorApplication::setNames();
     VeskorApplication::loadQtTranslation(app);
@@ -41,4 +42,17 @@ int main(int argc, char *argv[])
 #endif
     form.show();
     return app.exec();
+}
+
+int main(int argc, char *argv[])
+{
+    if (const auto exitCode = CommandLine::answer(argc, argv))
+        return *exitCode;
+    const int status = run(argc, argv);
+    // A send the closed window could not wait for still runs inside the ODBC driver:
+    // the exit handlers are not run under its calls, nor under its thread's end (a
+    // test program hung for ever there under Wine).
+    if (CentralSenderThread::leftBehind())
+        CentralDatabase::endNow(status);
+    return status;
 }

@@ -13,8 +13,10 @@
 #include "ProgramInfo.h"
 #include "ProtocolReport.h"
 
-#include <future>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -61,21 +63,33 @@ int sendAfterRun(const QString &settings, int status)
     const bool protocols = CentralDatabase::sendsProtocols(settings);
     if (const QString problem = CentralDatabase::protocolsSettingProblem(settings); !problem.isEmpty())
         printLine(stderr, QStringLiteral("veskor-cli: ") + problem);
-    auto done = std::make_shared<std::promise<CentralDatabase::Sent>>();
-    std::future<CentralDatabase::Sent> sent = done->get_future();
-    std::thread([connection, protocols, done] {
-        RecordStore store; // Qt Sql's connections belong to the thread that makes them
+    // The send runs here; a watch on a plain thread of its own (no Qt, no driver: under
+    // Wine a program whose thread had used the ODBC driver could hang in its exit)
+    // ends the program when the database stops answering mid-send.
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!over.wait_for(lock, std::chrono::seconds(10), [&done] { return done; })) {
+            printLine(stderr, QStringLiteral("veskor-cli: baza centralna nie odpowiada; sesje czekają w magazynie na "
+                                             "następne wysłanie (veskor-cli --sync)."));
+            CentralDatabase::endNow(status); // the send is never waited for, nor exited under
+        }
+    });
+    CentralDatabase::Sent result;
+    {
+        RecordStore store;
         CentralDatabase central(connection);
         central.setSendsProtocols(protocols);
-        done->set_value(central.sendWaiting(store, 5000));
-    }).detach();
-    if (sent.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        printLine(stderr, QStringLiteral("veskor-cli: baza centralna nie odpowiada; sesje czekają w magazynie na "
-                                         "następne wysłanie (veskor-cli --sync)."));
-        std::fflush(nullptr);
-        std::_Exit(status);
+        result = central.sendWaiting(store, 5000);
     }
-    const CentralDatabase::Sent result = sent.get();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    over.notify_one();
+    watch.join();
     if (!result.error.isEmpty())
         printLine(stderr, QStringLiteral("veskor-cli: baza centralna: %1; %2.").arg(result.error, waitingText(result.waiting)));
     return status;

@@ -13,6 +13,13 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 constexpr int kBatch = 100; // records a transaction
 
@@ -159,6 +166,17 @@ bool CentralDatabase::open()
         return false;
     }
     return true;
+}
+
+void CentralDatabase::endNow(int status)
+{
+    std::fflush(nullptr);
+#ifdef Q_OS_WIN
+    // ExitProcess (and so _Exit) still runs every library's detach code, which under
+    // a driver call cut off by the exit can wait for ever on a lock it held.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+    std::_Exit(status);
 }
 
 CentralDatabase::Sent CentralDatabase::sendWaiting(RecordStore &store, int timeLimitMs, int lockWaitMs)

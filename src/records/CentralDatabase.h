@@ -38,6 +38,10 @@ public:
     // passed. Only one program sends from a store at a time; another waits up to
     // lockWaitMs for it (0: it leaves the sending to the one at work).
     Sent sendWaiting(RecordStore &store, int timeLimitMs, int lockWaitMs = 0);
+    // Ends the process with status at once, without exit handlers or library
+    // unloading, for a program that leaves a send held by a database that stopped
+    // answering: everything else is committed already, and its records wait in the store.
+    [[noreturn]] static void endNow(int status);
     // That module's sessions from the central database, newest first; false (with
     // errorString()) when it cannot be read.
     bool history(const QString &serial, QList<RecordStore::Record> *out);

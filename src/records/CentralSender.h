@@ -4,6 +4,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <functional>
 #include <memory>
 
 class CentralDatabase;
@@ -31,4 +35,49 @@ private:
     std::unique_ptr<RecordStore> m_store; // made on the sender's thread, as Qt Sql's connections must be
     std::unique_ptr<CentralDatabase> m_central;
     QTimer m_again{this}; // a child, so it moves to the sender's thread with it; what still waits is tried again: soon after a busy store, later when the database is away
+};
+
+// A thread that can be waited for until the system, too, has ended it. Qt's wait()
+// returns while the thread still runs its thread-local destructors, and a program
+// that ends under those can hang or crash in its exit (seen under Windows).
+class JoinableThread : public QThread {
+public:
+    // work runs on the thread; without it, the thread runs an event loop.
+    explicit JoinableThread(std::function<void()> work = {});
+    ~JoinableThread() override;
+    JoinableThread(const JoinableThread &) = delete;
+    JoinableThread &operator=(const JoinableThread &) = delete;
+    // Whether the thread ended, for the system too, before deadline.
+    bool join(QDeadlineTimer deadline);
+
+protected:
+    void run() override;
+
+private:
+    std::function<void()> m_work;
+    void *m_handle = nullptr; // Windows: the system's thread, opened on it before its work
+};
+
+// A CentralSender on a thread of its own, for the window.
+class CentralSenderThread : public QObject {
+    Q_OBJECT
+public:
+    CentralSenderThread(const QString &connectionString, const QString &storePath, bool sendsProtocols);
+    ~CentralSenderThread() override; // end(2000)
+    CentralSenderThread(const CentralSenderThread &) = delete;
+    CentralSenderThread &operator=(const CentralSenderThread &) = delete;
+
+    void send();
+    // Stops the sender, waiting at most ms for its thread to end. A send held by a
+    // database that stopped answering is left to run (its records wait in the store):
+    // false, and leftBehind() then tells the program not to run its exit handlers.
+    bool end(int ms);
+    static bool leftBehind();
+
+signals:
+    void sent(int sent, int waiting, const QString &error);
+
+private:
+    JoinableThread *m_thread; // no parent: it may outlive this (see end())
+    CentralSender *m_sender;
 };

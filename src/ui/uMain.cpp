@@ -137,19 +137,15 @@ TMainForm::TMainForm(const ProgramFolders &folders, Dialogs *dialogs, SerialPort
     m_store = std::make_unique<RecordStore>();
     m_store->prepare(); // a store that cannot open says so with the first record
     FormCreate();
+    if (m_store->waitingCount() > 0) // what earlier sessions left goes now, not after this window's first
+        sendToCentral();
 }
 
 TMainForm::~TMainForm()
 {
-    if (m_senderThread) {
-        m_senderThread->quit();
-        // A send held by a database that stopped answering is left to the program's end: the
-        // records wait in the store, and closing the window never waits on the network.
-        if (m_senderThread->wait(2000))
-            delete m_senderThread;
-        else
-            connect(m_senderThread, &QThread::finished, m_senderThread, &QObject::deleteLater);
-    }
+    // A send held by a database that stopped answering is left to the program's end: the
+    // records wait in the store, and closing the window never waits long on the network.
+    m_sender.reset();
     m_engine->setLineObserver(nullptr); // the log goes before the engine, a child, does
     if (KomunikatForm)
         delete KomunikatForm.data();
@@ -552,22 +548,19 @@ void TMainForm::sendToCentral()
         // The ODBC driver loaded here, before the sender's thread needs it (Wine's loader hangs otherwise).
         QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("veskor-odbc-load"));
         QSqlDatabase::removeDatabase(QStringLiteral("veskor-odbc-load"));
-        m_sender = new CentralSender(connection, RecordStore::defaultPath(), CentralDatabase::sendsProtocols(settingsPath()));
+        m_sender = std::make_unique<CentralSenderThread>(connection, RecordStore::defaultPath(),
+                                                         CentralDatabase::sendsProtocols(settingsPath()));
         if (const QString problem = CentralDatabase::protocolsSettingProblem(settingsPath()); !problem.isEmpty())
             m_lineLog.note(problem);
-        m_senderThread = new QThread; // no parent: it may outlive the window (see the destructor)
-        m_sender->moveToThread(m_senderThread);
-        connect(m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
         // What was sent and what waits goes into the line log, never into a box.
-        connect(m_sender, &CentralSender::sent, this, [this](int sent, int waiting, const QString &error) {
+        connect(m_sender.get(), &CentralSenderThread::sent, this, [this](int sent, int waiting, const QString &error) {
             m_lineLog.note(QStringLiteral("baza centralna: wysłano %1, czeka %2%3")
                                .arg(sent)
                                .arg(waiting)
                                .arg(error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')')));
         });
-        m_senderThread->start();
     }
-    QMetaObject::invokeMethod(m_sender, &CentralSender::send, Qt::QueuedConnection);
+    m_sender->send();
 }
 
 QString TMainForm::writeProtocol(QString *detail)

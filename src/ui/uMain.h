@@ -144,8 +144,7 @@ private:
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<RecordStore> m_store; // every session, until the central database has it
     bool m_storeWarned = false;
-    QThread *m_senderThread = nullptr;    // the central database's sender, off the window's thread
-    QPointer<CentralSender> m_sender;
+    std::unique_ptr<CentralSenderThread> m_sender; // the central database's, off the window's thread
     void sendToCentral();
     Journal::Entry m_entry; // the operation under way, its operation empty when none
     QElapsedTimer m_entryClock;

@@ -2,6 +2,7 @@
 // start, reached through ODBC as a laptop would) exactly once, from veskor-cli and
 // from the window, and whatever cannot go waits in the laptop's store.
 #include "CentralDatabase.h"
+#include "CentralSender.h"
 #include "ConfigurationFile.h"
 #include "RecordStore.h"
 #include "SimulatedSession.h"
@@ -14,6 +15,34 @@
 #include <QTcpServer>
 #include <QUuid>
 
+
+// Passes the database's traffic until the laptop has sent `after` bytes, then
+// answers nothing more: a server (or a network) that stops mid-batch.
+class GoingSilent : public QObject {
+public:
+    GoingSilent(quint16 target, qint64 after)
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this, target, after] {
+            while (QTcpSocket *laptop = server.nextPendingConnection()) {
+                auto *database = new QTcpSocket(laptop);
+                database->connectToHost(QHostAddress::LocalHost, target);
+                connect(laptop, &QTcpSocket::readyRead, this, [this, laptop, database, after] {
+                    const QByteArray bytes = laptop->readAll();
+                    if ((sent += bytes.size()) <= after)
+                        database->write(bytes);
+                });
+                connect(database, &QTcpSocket::readyRead, this, [this, laptop, database, after] {
+                    const QByteArray bytes = database->readAll();
+                    if (sent <= after)
+                        laptop->write(bytes);
+                });
+            }
+        });
+    }
+    QTcpServer server;
+    qint64 sent = 0;
+};
 
 class TestRecords : public QObject {
     Q_OBJECT
@@ -190,6 +219,22 @@ private slots:
         QCOMPARE(RecordStore().waitingCount(), 0);
     }
 
+    // A database that stops answering mid-batch keeps veskor-cli no longer than its
+    // few seconds, leaves the run's status, and loses nothing.
+    void aDatabaseSilentMidSendLeavesTheRunItsStatus()
+    {
+        const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        fillStore(300, tag);
+        auto *proxy = new GoingSilent(QRegularExpression("Port=(\\d+)").match(m_central).captured(1).toUShort(), 100000);
+        QString silent = m_central;
+        silent.replace(QRegularExpression("Port=\\d+"), QStringLiteral("Port=%1").arg(proxy->server.serverPort()));
+        QCOMPARE(cli({"--port", QStringLiteral("COM %1").arg(s->sim.comNumber()), "--read", s->dir.filePath("w.qovsms")}, silent), 0);
+        QVERIFY2(err.contains("baza centralna nie odpowiada") && proxy->sent > 100000, qPrintable(QString::number(proxy->sent) + err.right(300)));
+        delete proxy; // the server sees the laptop gone, and ends its transaction
+        QCOMPARE(cli({"--sync"}, m_central), 0);
+        QCOMPARE(centralCount(tag), 300);
+    }
+
     // The window's sessions go from a thread of their own: a database that never
     // answers holds no read, and the one that answers gets the session.
     void theWindowSendsWithoutWaiting()
@@ -204,7 +249,11 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(s->form->statusText(), QStringLiteral("Status: Połączony"), 4000);
         }
         s->click("BitBtnPolacz");
+        while (QTcpSocket *login = mute.nextPendingConnection()) // its send ends, and leaves no thread behind
+            login->abort();
+        mute.close(); // nor does a driver's second try (without SSL) hang
         s->form.reset();
+        QVERIFY(!CentralSenderThread::leftBehind());
         const QString serial = QString::fromLatin1(s->sim.reg("G00"));
         const int before = ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt();
         s->openWindow("CentralDatabase=" + m_central.toUtf8() + "\r\n");
@@ -214,7 +263,49 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ask("SELECT COUNT(*) FROM veskor_sessions WHERE serial = '" + serial + "'").toInt(),
                                   before + 3, 20000);
     }
+
+    // The window program closed while its send hangs ends at once with its status,
+    // and what it could not send waits. (Windows: tst_wine closes it by its window.)
+    void theWindowProgramEndsWhileItsSendHangs()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a window closed by its messages: tst_wine");
+#else
+        fillStore(2, QStringLiteral("zamknięcie"));
+        QTcpServer mute;
+        QVERIFY(mute.listen(QHostAddress::LocalHost));
+        writeFile(s->dir.filePath("QOVMS.ini"), "[MAIN]\r\nCentralDatabase=Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
+                                                    QByteArray::number(mute.serverPort()) + ";Database=v;Uid=x;Pwd=y\r\n");
+        QVERIFY(QFile::copy(QStringLiteral(VESKOR_PATH), s->dir.filePath("veskor")));
+        QVERIFY(QDir(s->dir.path()).mkdir("run"));
+        QProcess window;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", s->dir.filePath("run")); // its own single-instance lock
+        window.setProcessEnvironment(env);
+        window.start(s->dir.filePath("veskor"), {});
+        QVERIFY(mute.waitForNewConnection(20000)); // what waited is sent as the window opens
+        window.terminate();
+        QVERIFY(window.waitForFinished(4000)); // the window's 2 s for the send, not the driver's 5
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 0);
+        QCOMPARE(RecordStore().waitingCount(), 2);
+#endif
+    }
 };
 
-QTEST_MAIN(TestRecords)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TestRecords test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int status = QTest::qExec(&test, argc, argv);
+#ifdef Q_OS_WIN
+    // Under Wine this program, once its windows have sent, hangs for ever in its exit
+    // handlers (a thread-local destructor of Qt Core waiting); veskor.exe and
+    // veskor-cli.exe end (tst_wine, the rows above), so the test ends as they may.
+    CentralDatabase::endNow(status);
+#endif
+    return status;
+}
 #include "tst_records.moc"
