@@ -273,30 +273,17 @@ bool CentralDatabase::history(const QString &serial, QList<RecordStore::Record> 
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // The moment as text with its offset: a driver hands a timestamp with a zone over without it.
-    q.prepare(QStringLiteral("SELECT CAST(started AS VARCHAR(40)), technician, computer, operation, file, fingerprint, "
-                             "result, program, port, module, detail, seconds, os_user FROM veskor_sessions WHERE "
-                             "serial = ? ORDER BY started DESC"));
+    q.prepare(QStringLiteral("SELECT id, CAST(started AS VARCHAR(40)), program, computer, os_user, technician, port, "
+                             "serial, module, operation, file, fingerprint, result, detail, seconds, NULL, NULL "
+                             "FROM veskor_sessions WHERE serial = ? ORDER BY started DESC"));
     q.addBindValue(serial);
     if (!q.exec()) {
         said(QStringLiteral("Nie można odczytać bazy centralnej"), q.lastError().text());
         return false;
     }
     while (q.next()) {
-        RecordStore::Record r;
-        r.entry.start = instant(q.value(0).toString());
-        r.technician = q.value(1).toString();
-        r.computer = q.value(2).toString();
-        r.entry.operation = q.value(3).toString();
-        r.entry.file = q.value(4).toString();
-        r.entry.fingerprint = q.value(5).toString();
-        r.entry.result = q.value(6).toString();
-        r.entry.program = q.value(7).toString();
-        r.entry.port = q.value(8).toString();
-        r.entry.module = q.value(9).toString();
-        r.entry.detail = q.value(10).toString();
-        r.entry.seconds = q.value(11).toDouble();
-        r.osUser = q.value(12).toString();
-        r.entry.serial = serial;
+        RecordStore::Record r = RecordStore::fromRow(q);
+        r.entry.start = instant(q.value(1).toString());
         out->append(r);
     }
     return true;

@@ -13,7 +13,9 @@ namespace {
 const char kColumns[] = "id, started, program, computer, os_user, technician, port, serial, module, operation, file, "
                         "fingerprint, result, detail, seconds, protocol_name, protocol";
 
-RecordStore::Record fromQuery(const QSqlQuery &q)
+} // namespace
+
+RecordStore::Record RecordStore::fromRow(const QSqlQuery &q)
 {
     RecordStore::Record r;
     r.id = q.value(0).toString();
@@ -35,7 +37,6 @@ RecordStore::Record fromQuery(const QSqlQuery &q)
     r.protocol = q.value(16).toByteArray();
     return r;
 }
-} // namespace
 
 QString RecordStore::timeText(const QDateTime &time)
 {
@@ -140,21 +141,26 @@ bool RecordStore::add(const Record &r)
     return true;
 }
 
-QList<RecordStore::Record> RecordStore::waiting(int limit)
+QList<RecordStore::Record> RecordStore::select(const char *rest, const QVariant &value)
 {
     QList<Record> out;
     if (!open())
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT %1 FROM sessions WHERE sent = 0 ORDER BY rowid LIMIT ?").arg(QLatin1String(kColumns)));
-    q.addBindValue(limit);
+    q.prepare(QStringLiteral("SELECT %1 FROM sessions %2").arg(QLatin1String(kColumns), QLatin1String(rest)));
+    q.addBindValue(value);
     if (!q.exec()) {
         fail(QStringLiteral("Nie można odczytać magazynu sesji"), q.lastError().text());
         return out;
     }
     while (q.next())
-        out << fromQuery(q);
+        out << fromRow(q);
     return out;
+}
+
+QList<RecordStore::Record> RecordStore::waiting(int limit)
+{
+    return select("WHERE sent = 0 ORDER BY rowid LIMIT ?", limit);
 }
 
 int RecordStore::waitingCount()
@@ -191,17 +197,5 @@ bool RecordStore::markSent(const QStringList &ids)
 
 QList<RecordStore::Record> RecordStore::history(const QString &serial)
 {
-    QList<Record> out;
-    if (!open())
-        return out;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT %1 FROM sessions WHERE serial = ? ORDER BY rowid DESC").arg(QLatin1String(kColumns)));
-    q.addBindValue(serial);
-    if (!q.exec()) {
-        fail(QStringLiteral("Nie można odczytać magazynu sesji"), q.lastError().text());
-        return out;
-    }
-    while (q.next())
-        out << fromQuery(q);
-    return out;
+    return select("WHERE serial = ? ORDER BY rowid DESC", serial);
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QSqlQuery;
+
 // Every session either program records, kept on the laptop in SQLite (veskor.db in
 // the user's own data folder, never on a share: SQLite's locking is not safe there)
 // until the utility's central database has it. A record is committed before its
@@ -48,9 +50,15 @@ public:
     static QString timeText(const QDateTime &time);
     // A record of this computer and user: a new UUID, the system's names.
     static Record recordOf(const Journal::Entry &entry, const QString &technician, const QByteArray &protocol = {});
+    // The record of a row whose columns are, in order: id, started (text), program, computer,
+    // os_user, technician, port, serial, module, operation, file, fingerprint, result, detail,
+    // seconds, protocol_name, protocol. The store's and the central database's reads share it.
+    static Record fromRow(const QSqlQuery &row);
 
 private:
     bool open();
+    // The records of `SELECT <columns> FROM sessions <rest>` with value bound.
+    QList<Record> select(const char *rest, const QVariant &value);
     bool fail(const QString &what, const QString &why);
 
     QString m_path;
