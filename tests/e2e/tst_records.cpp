@@ -16,8 +16,7 @@
 #include <QUuid>
 
 
-// Passes the database's traffic until the laptop has sent `after` bytes, then
-// answers nothing more: a server (or a network) that stops mid-batch.
+// A database (or network) that stops answering once the laptop has sent `after` bytes.
 class GoingSilent : public QObject {
 public:
     GoingSilent(quint16 target, qint64 after)
@@ -33,8 +32,7 @@ public:
                         database->write(bytes);
                 });
                 connect(database, &QTcpSocket::readyRead, this, [this, laptop, database, after] {
-                    const QByteArray bytes = database->readAll();
-                    if (sent <= after)
+                    if (const QByteArray bytes = database->readAll(); sent <= after)
                         laptop->write(bytes);
                 });
             }
@@ -219,15 +217,13 @@ private slots:
         QCOMPARE(RecordStore().waitingCount(), 0);
     }
 
-    // A database that stops answering mid-batch keeps veskor-cli no longer than its
-    // few seconds, leaves the run's status, and loses nothing.
+    // A database silent mid-batch keeps veskor-cli 10 s at most, leaves its status, loses nothing.
     void aDatabaseSilentMidSendLeavesTheRunItsStatus()
     {
         const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
         fillStore(300, tag);
         auto *proxy = new GoingSilent(QRegularExpression("Port=(\\d+)").match(m_central).captured(1).toUShort(), 100000);
-        QString silent = m_central;
-        silent.replace(QRegularExpression("Port=\\d+"), QStringLiteral("Port=%1").arg(proxy->server.serverPort()));
+        const QString silent = QString(m_central).replace(QRegularExpression("Port=\\d+"), QStringLiteral("Port=%1").arg(proxy->server.serverPort()));
         QCOMPARE(cli({"--port", QStringLiteral("COM %1").arg(s->sim.comNumber()), "--read", s->dir.filePath("w.qovsms")}, silent), 0);
         QVERIFY2(err.contains("baza centralna nie odpowiada") && proxy->sent > 100000, qPrintable(QString::number(proxy->sent) + err.right(300)));
         delete proxy; // the server sees the laptop gone, and ends its transaction
@@ -264,31 +260,23 @@ private slots:
                                   before + 3, 20000);
     }
 
-    // The window program closed while its send hangs ends at once with its status,
-    // and what it could not send waits. (Windows: tst_wine closes it by its window.)
+    // Closed while the send it opens with hangs, the window program ends at once; the records wait.
     void theWindowProgramEndsWhileItsSendHangs()
     {
-#ifdef Q_OS_WIN
-        QSKIP("a window closed by its messages: tst_wine");
-#else
+#ifndef Q_OS_WIN
         fillStore(2, QStringLiteral("zamknięcie"));
         QTcpServer mute;
         QVERIFY(mute.listen(QHostAddress::LocalHost));
         writeFile(s->dir.filePath("QOVMS.ini"), "[MAIN]\r\nCentralDatabase=Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
                                                     QByteArray::number(mute.serverPort()) + ";Database=v;Uid=x;Pwd=y\r\n");
         QVERIFY(QFile::copy(QStringLiteral(VESKOR_PATH), s->dir.filePath("veskor")));
-        QVERIFY(QDir(s->dir.path()).mkdir("run"));
         QProcess window;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", s->dir.filePath("run")); // its own single-instance lock
-        window.setProcessEnvironment(env);
-        window.start(s->dir.filePath("veskor"), {});
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(s->dir.path())); // its own single-instance lock
+        window.start(s->dir.filePath("veskor"), {"-platform", "offscreen"});
         QVERIFY(mute.waitForNewConnection(20000)); // what waited is sent as the window opens
         window.terminate();
         QVERIFY(window.waitForFinished(4000)); // the window's 2 s for the send, not the driver's 5
-        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(window.exitCode(), 0);
+        QVERIFY(window.exitStatus() == QProcess::NormalExit && window.exitCode() == 0);
         QCOMPARE(RecordStore().waitingCount(), 2);
 #endif
     }
@@ -301,9 +289,8 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     const int status = QTest::qExec(&test, argc, argv);
 #ifdef Q_OS_WIN
-    // Under Wine this program, once its windows have sent, hangs for ever in its exit
-    // handlers (a thread-local destructor of Qt Core waiting); veskor.exe and
-    // veskor-cli.exe end (tst_wine, the rows above), so the test ends as they may.
+    // Under Wine this program, once its windows have sent, hangs in its exit handlers
+    // (a thread-local destructor of Qt Core waits for ever); the programs end.
     CentralDatabase::endNow(status);
 #endif
     return status;

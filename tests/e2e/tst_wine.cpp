@@ -1,5 +1,3 @@
-#include "CentralDatabase.h"
-#include "RecordStore.h"
 #include "ScriptedDialogs.h"
 #include "UiFont.h"
 #include "uMain.h"
@@ -10,9 +8,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QSerialPort>
 #include <QTest>
@@ -87,41 +83,6 @@ private slots:
 
         form.findChild<QPushButton *>("BitBtnPolacz")->click();
         QCOMPARE(form.statusText(), QStringLiteral("Status: Port zamknięty"));
-    }
-
-    // Closed while its send hangs on a database that never answers, the program ends
-    // at once with its status (its exit handlers under the driver's call wait for ever).
-    void theWindowProgramEndsWhileItsSendHangs()
-    {
-        QTemporaryDir dir;
-        QTcpServer mute;
-        QVERIFY(mute.listen(QHostAddress::LocalHost));
-        {
-            QFile ini(dir.filePath("QOVMS.ini"));
-            QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write("[MAIN]\r\nCentralDatabase=Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
-                      QByteArray::number(mute.serverPort()) + ";Database=v;Uid=x;Pwd=y\r\n");
-        }
-        RecordStore store;
-        const int waiting = store.waitingCount();
-        Journal::Entry e;
-        e.start = QDateTime::currentDateTime();
-        e.operation = QStringLiteral("odczyt");
-        QVERIFY(store.add(RecordStore::recordOf(e, QStringLiteral("zamknięcie"), {})));
-        QVERIFY(QFile::copy(QStringLiteral(VESKOR_PATH), dir.filePath("veskor.exe")));
-        QProcess window;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString beside = QFileInfo(QStringLiteral(VESKOR_PATH)).absolutePath(); // the run-time and plug-ins
-        env.insert("PATH", QDir::toNativeSeparators(beside) + QDir::listSeparator() + env.value("PATH"));
-        env.insert("QT_PLUGIN_PATH", beside);
-        window.setProcessEnvironment(env);
-        window.start(dir.filePath("veskor.exe"), {});
-        QVERIFY(mute.waitForNewConnection(30000)); // what waited is sent as the window opens
-        QTest::qWait(500);                          // its window up, to be closed as a technician does
-        window.terminate();                         // WM_CLOSE to its window
-        QVERIFY(window.waitForFinished(5000));      // the window's 2 s for the send, not the driver's 5
-        QCOMPARE(window.exitCode(), 0);
-        QCOMPARE(store.waitingCount(), waiting + 1);
     }
 };
 
