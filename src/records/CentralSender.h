@@ -55,7 +55,9 @@ protected:
 
 private:
     std::function<void()> m_work;
-    void *m_handle = nullptr; // Windows: the system's thread, opened on it before its work
+#ifdef Q_OS_WIN
+    void *m_handle = nullptr; // the system's thread, opened on it before its work
+#endif
 };
 
 // A CentralSender on a thread of its own, for the window.
