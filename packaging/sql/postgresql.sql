@@ -43,3 +43,8 @@ ALTER ROLE veskor_writer PASSWORD :writer_password;
 \endif
 REVOKE ALL ON veskor_sessions FROM veskor_writer;
 GRANT SELECT, INSERT ON veskor_sessions TO veskor_writer;
+-- A laptop whose network went silent mid-batch leaves its transaction open, holding
+-- the keys of the records it was sending; the server ends it, and a send waiting on
+-- those keys gives up (and says so) instead of waiting until TCP notices.
+ALTER ROLE veskor_writer SET idle_in_transaction_session_timeout = '60s';
+ALTER ROLE veskor_writer SET lock_timeout = '30s';

@@ -265,7 +265,7 @@ private slots:
     void theWindowProgramEndsWhileItsSendHangs()
     {
 #ifndef Q_OS_WIN
-        fillStore(2, QStringLiteral("zamknięcie"));
+        fillStore(1, QStringLiteral("zamknięcie")); // one is enough to be sent as the window opens
         QTcpServer mute;
         QVERIFY(mute.listen(QHostAddress::LocalHost));
         writeFile(s->dir.filePath("QOVMS.ini"), "[MAIN]\r\nCentralDatabase=Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
@@ -278,7 +278,7 @@ private slots:
         window.terminate();
         QVERIFY(window.waitForFinished(4000)); // the window's 2 s for the send, not the driver's 5
         QVERIFY(window.exitStatus() == QProcess::NormalExit && window.exitCode() == 0);
-        QCOMPARE(RecordStore().waitingCount(), 2);
+        QCOMPARE(RecordStore().waitingCount(), 1);
 #endif
     }
 };
