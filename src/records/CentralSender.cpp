@@ -38,8 +38,6 @@ namespace {
 std::atomic<bool> senderLeftBehind{false};
 } // namespace
 
-JoinableThread::JoinableThread(std::function<void()> work) : m_work(std::move(work)) {}
-
 JoinableThread::~JoinableThread()
 {
 #ifdef Q_OS_WIN
@@ -53,10 +51,7 @@ void JoinableThread::run()
 #ifdef Q_OS_WIN
     m_handle = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
 #endif
-    if (m_work)
-        m_work();
-    else
-        exec();
+    exec();
 }
 
 bool JoinableThread::join(QDeadlineTimer deadline)

@@ -1,13 +1,11 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
-#include <QDeadlineTimer>
-#include <QThread>
-
-#include <functional>
 #include <memory>
 
 class CentralDatabase;
@@ -42,8 +40,7 @@ private:
 // that ends under those can hang or crash in its exit (seen under Windows).
 class JoinableThread : public QThread {
 public:
-    // work runs on the thread; without it, the thread runs an event loop.
-    explicit JoinableThread(std::function<void()> work = {});
+    JoinableThread() = default;
     ~JoinableThread() override;
     JoinableThread(const JoinableThread &) = delete;
     JoinableThread &operator=(const JoinableThread &) = delete;
@@ -54,7 +51,6 @@ protected:
     void run() override;
 
 private:
-    std::function<void()> m_work;
 #ifdef Q_OS_WIN
     void *m_handle = nullptr; // the system's thread, opened on it before its work
 #endif
